@@ -27,24 +27,19 @@ bool is_skipped(std::string_view name, std::span<const std::string> exclude) {
 }
 
 // Where an entry goes below the target directory, or none for an entry to skip. A ".." level is
-// refused even where it would stay inside, so that no name needs resolving to be judged.
+// refused even where it would stay inside, so that no name needs resolving to be judged; what
+// remains can be joined as it is.
 CoreResult<std::optional<std::filesystem::path>> output_path(std::string_view name,
                                                              const std::filesystem::path& target_dir) {
   bool unsafe = name.starts_with('/');
-  std::filesystem::path path = target_dir;
-  for (std::size_t start = 0; start <= name.size();) {
+  for (std::size_t start = 0; start <= name.size() && !unsafe;) {
     std::size_t end = std::min(name.find('/', start), name.size());
-    std::string_view level = name.substr(start, end - start);
-    if (level == "..") {
-      unsafe = true;
-    } else if (!level.empty() && level != ".") {
-      path /= level;
-    }
+    unsafe = name.substr(start, end - start) == "..";
     start = end + 1;
   }
   if (unsafe) return core_fail(core_error::UnsafePath{target_dir, std::string(name)});
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  return path;
+  return target_dir / name;
 }
 
 class OutputFile {
