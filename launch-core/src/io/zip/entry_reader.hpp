@@ -17,7 +17,8 @@ class EntryReader {
  public:
   EntryReader(const ZipEntry& entry, std::unique_ptr<EntryDecoder> decoder);
 
-  // Fills up to `buffer.size()` bytes; 0 at the end, returned only once the checks have passed.
+  // Fills up to `buffer.size()` bytes; 0 at the end, returned only once the checks have passed
+  // (and for an empty buffer).
   // Failures are I/O errors: the operating system's, or of the zip data category (corrupt or
   // truncated data, wrong size, CRC-32 mismatch).
   CoreResult<std::size_t> read(std::span<std::byte> buffer);
