@@ -127,8 +127,8 @@ TEST(JsonRecord, RepeatedKeyRefusedInRecordLastWinsInMap) {
   EXPECT_EQ(error_of(R"({"name": "a", "level": 1, "level": 1})"), R"(duplicate field "level")");
   EXPECT_EQ(error_of(R"({"name": "a", "main": {"id": "x", "size": 1, "id": "x"}})"),
             R"(duplicate field "id" at main)");
-  // An undeclared key given twice is as unknown the second time.
-  EXPECT_TRUE(json::read<Sample>(R"({"name": "a", "x": 1, "x": 2})"));
+  // Skipped keys count as well.
+  EXPECT_EQ(error_of(R"({"x": 1, "name": "a", "y": 0, "x": 2})"), R"(duplicate field "x")");
 
   auto sample = json::read<Sample>(R"({"name": "a", "counts": {"k": 1, "j": 2, "k": 3}})");
   ASSERT_TRUE(sample) << sample.error().message;

@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "json/codec.hpp"
 
@@ -52,10 +54,11 @@ constexpr Field<R, M> defaulted(std::string_view key, M R::*member) {
 // A record: a JSON object whose keys are the fields of a struct, in a declared order. Describe
 // it once, beside the struct, by specialising Record<T> with a `name` (for errors) and a tuple
 // of `fields` made with required(), optional() and defaulted(); json.hpp shows an example.
-// Reading: keys in any order; an undeclared key is skipped with its value; a key given twice is
-// an error; at the end the first missing required key in declared order is named. The record
-// may also be given as an array of its values in declared order, where trailing values that are
-// not required may be left out. Writing: every key in declared order, an absent optional as null.
+// Reading: keys in any order; an undeclared key is skipped with its value; any key given twice,
+// declared or not, is an error; at the end the first missing required key in declared order is
+// named. The record may also be given as an array of its values in declared order, where
+// trailing values that are not required may be left out.
+// Writing: every key in declared order, an absent optional as null.
 template <class T>
 struct Record;
 
@@ -107,13 +110,22 @@ struct Codec<T> {
 
   static ReadResult read_object(const Value::Object& object, T& out) {
     std::array<bool, count> seen{};
+    std::vector<std::string_view> undeclared;
     for (const Member& member : object) {
       std::size_t i = 0;
       while (i < count && slots[i].key != member.key) ++i;
-      if (i == count) continue;  // undeclared: skipped
+      if (i == count) {
+        undeclared.push_back(member.key);
+        continue;
+      }
       if (seen[i]) return duplicate_field(member.key);
       seen[i] = true;
       if (auto r = slots[i].read(member.value, out); !r) return r;
+    }
+    // Skipped keys may not repeat either; sorted, so that a huge object costs no quadratic time.
+    std::ranges::sort(undeclared);
+    if (auto repeat = std::ranges::adjacent_find(undeclared); repeat != undeclared.end()) {
+      return duplicate_field(*repeat);
     }
     return first_missing(seen);
   }
