@@ -72,7 +72,10 @@ struct Codec<bool> {
 // The integer kinds: u16, u32, u64, i32, ... A JSON integer in the type's range; a fraction,
 // an exponent, a sign on an unsigned kind or a value out of range is a type error.
 template <class T>
-requires std::integral<T> &&(!std::same_as<T, bool>)struct Codec<T> {
+concept IntegerKind = std::integral<T> && !std::same_as<T, bool>;
+
+template <IntegerKind T>
+struct Codec<T> {
   static ReadResult read(const Value& value, T& out) {
     if (const auto* n = std::get_if<std::uint64_t>(&value.data); n && std::in_range<T>(*n)) {
       out = static_cast<T>(*n);
@@ -147,9 +150,11 @@ struct Codec<std::vector<T>> {
 // Maps keyed by text (std::map, std::unordered_map): a JSON object; of two equal keys the later
 // wins. Written in the map's own iteration order.
 template <class M>
-requires std::same_as<typename M::key_type, std::string> && requires {
+concept TextKeyedMap = std::same_as<typename M::key_type, std::string> && requires {
   typename M::mapped_type;
-}
+};
+
+template <TextKeyedMap M>
 struct Codec<M> {
   using Mapped = typename M::mapped_type;
   static ReadResult read(const Value& value, M& out) {
@@ -184,9 +189,11 @@ template <class T>
 struct Enum;
 
 template <class T>
-requires requires {
+concept EnumWithTexts = requires {
   Enum<T>::values;
-}
+};
+
+template <EnumWithTexts T>
 struct Codec<T> {
   static ReadResult read(const Value& value, T& out) {
     const auto* text = std::get_if<std::string>(&value.data);
@@ -226,9 +233,11 @@ template <class... A>
 std::variant<A...> variant_base(const std::variant<A...>&);
 
 template <class T>
-requires requires {
+concept UntaggedVariant = requires {
   Untagged<T>::name;
-}
+};
+
+template <UntaggedVariant T>
 struct Codec<T> {
   using Base = decltype(variant_base(std::declval<const T&>()));
 

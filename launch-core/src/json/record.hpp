@@ -63,9 +63,11 @@ template <class T>
 struct Record;
 
 template <class T>
-requires requires {
+concept DescribedRecord = requires {
   Record<T>::fields;
-}
+};
+
+template <DescribedRecord T>
 struct Codec<T> {
   static ReadResult read(const Value& value, T& out) {
     if (const auto* object = std::get_if<Value::Object>(&value.data)) return read_object(*object, out);
