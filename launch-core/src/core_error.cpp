@@ -40,8 +40,8 @@ std::string CoreError::message() const {
           [](const Zip& e) { return fmt::format("zip error: {}", e.source.message); },
           [](const InvalidVersionId& e) { return fmt::format("invalid version id: {}", e.id); },
           [](const ChecksumMismatch& e) {
-            return fmt::format("checksum mismatch for {}: expected {}, got {}", e.path.string(),
-                               e.expected, e.actual);
+            return fmt::format("checksum mismatch for {}: expected {}, got {}", e.path.string(), e.expected,
+                               e.actual);
           },
           [](const UnsafePath& e) {
             return fmt::format("unsafe path {} escapes base {}", e.path.string(), e.base.string());
@@ -66,11 +66,15 @@ std::string CoreError::diagnostic() const {
   using namespace core_error;
   return std::visit(
       Overloaded{
-          [](const Network& e) { return fmt::format("Network {{ source: {} }}", quote_text(e.source.message)); },
+          [](const Network& e) {
+            return fmt::format("Network {{ source: {} }}", quote_text(e.source.message));
+          },
           [](const Io& e) { return fmt::format("Io {{ source: {} }}", io_diagnostic(e.source)); },
           [](const Json& e) { return fmt::format("Json {{ source: {} }}", quote_text(e.source.message)); },
           [](const Zip& e) { return fmt::format("Zip {{ source: {} }}", quote_text(e.source.message)); },
-          [](const InvalidVersionId& e) { return fmt::format("InvalidVersionId {{ id: {} }}", quote_text(e.id)); },
+          [](const InvalidVersionId& e) {
+            return fmt::format("InvalidVersionId {{ id: {} }}", quote_text(e.id));
+          },
           [](const ChecksumMismatch& e) {
             return fmt::format("ChecksumMismatch {{ path: {}, expected: {}, actual: {} }}",
                                quote_text(e.path.string()), quote_text(e.expected), quote_text(e.actual));
@@ -91,7 +95,8 @@ std::string CoreError::diagnostic() const {
                                optional_status(e.status));
           },
           [](const MissingField& e) {
-            return fmt::format("MissingField {{ context: {}, field: {} }}", quote_text(e.context), quote_text(e.field));
+            return fmt::format("MissingField {{ context: {}, field: {} }}", quote_text(e.context),
+                               quote_text(e.field));
           },
           [](const Other& e) { return fmt::format("Other {{ message: {} }}", quote_text(e.message)); },
       },

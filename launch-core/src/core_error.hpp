@@ -18,18 +18,48 @@ namespace launch_core {
 // The launch core's failures. Variant order and field order are fixed: the diagnostic form
 // prints them in that order.
 namespace core_error {
-struct Network { http::HttpError source; };
-struct Io { std::error_code source; };
-struct Json { json::JsonError source; };
-struct Zip { zip::ZipError source; };
-struct InvalidVersionId { std::string id; };
-struct ChecksumMismatch { std::filesystem::path path; std::string expected; std::string actual; };
-struct UnsafePath { std::filesystem::path base; std::filesystem::path path; };
-struct InvalidMavenCoordinate { std::string coordinate; };
-struct LoaderVersionNotFound { ModLoader loader; std::string version; };
-struct InstallerFailed { ModLoader loader; std::optional<std::int32_t> status; };
-struct MissingField { std::string context; std::string field; };
-struct Other { std::string message; };
+struct Network {
+  http::HttpError source;
+};
+struct Io {
+  std::error_code source;
+};
+struct Json {
+  json::JsonError source;
+};
+struct Zip {
+  zip::ZipError source;
+};
+struct InvalidVersionId {
+  std::string id;
+};
+struct ChecksumMismatch {
+  std::filesystem::path path;
+  std::string expected;
+  std::string actual;
+};
+struct UnsafePath {
+  std::filesystem::path base;
+  std::filesystem::path path;
+};
+struct InvalidMavenCoordinate {
+  std::string coordinate;
+};
+struct LoaderVersionNotFound {
+  ModLoader loader;
+  std::string version;
+};
+struct InstallerFailed {
+  ModLoader loader;
+  std::optional<std::int32_t> status;
+};
+struct MissingField {
+  std::string context;
+  std::string field;
+};
+struct Other {
+  std::string message;
+};
 }  // namespace core_error
 
 using CoreErrorVariant =
@@ -51,7 +81,11 @@ template <typename T>
 using CoreResult = std::expected<T, CoreError>;
 
 // Shorthand for the common failure returns.
-inline std::unexpected<CoreError> core_fail(CoreError error) { return std::unexpected(std::move(error)); }
-inline std::unexpected<CoreError> io_fail(std::error_code ec) { return core_fail(core_error::Io{ec}); }
+inline std::unexpected<CoreError> core_fail(CoreError error) {
+  return std::unexpected(std::move(error));
+}
+inline std::unexpected<CoreError> io_fail(std::error_code ec) {
+  return core_fail(core_error::Io{ec});
+}
 
 }  // namespace launch_core

@@ -4,10 +4,14 @@ namespace launch_core {
 
 std::string_view mod_loader_name(ModLoader loader) {
   switch (loader) {
-    case ModLoader::Fabric: return "Fabric";
-    case ModLoader::Quilt: return "Quilt";
-    case ModLoader::Forge: return "Forge";
-    case ModLoader::NeoForge: return "NeoForge";
+    case ModLoader::Fabric:
+      return "Fabric";
+    case ModLoader::Quilt:
+      return "Quilt";
+    case ModLoader::Forge:
+      return "Forge";
+    case ModLoader::NeoForge:
+      return "NeoForge";
   }
   return "Unknown";
 }

@@ -1,0 +1,50 @@
+#include "json/codec.hpp"
+
+#include <fmt/format.h>
+
+namespace launch_core::json {
+
+JsonError to_json_error(const ReadError& error) {
+  if (error.where.empty()) return JsonError{error.problem};
+  return JsonError{fmt::format("{} at {}", error.problem, error.where)};
+}
+
+std::unexpected<ReadError> type_error(const Value& found, std::string_view expected) {
+  return std::unexpected(
+      ReadError{fmt::format("invalid type: found {}, expected {}", describe(found), expected), {}});
+}
+
+std::unexpected<ReadError> missing_field(std::string_view key) {
+  return std::unexpected(ReadError{fmt::format("missing field \"{}\"", key), {}});
+}
+
+std::unexpected<ReadError> duplicate_field(std::string_view key) {
+  return std::unexpected(ReadError{fmt::format("duplicate field \"{}\"", key), {}});
+}
+
+std::unexpected<ReadError> invalid_value(std::string_view text, std::span<const std::string_view> allowed) {
+  std::string list;
+  for (std::size_t i = 0; i < allowed.size(); ++i) {
+    if (i > 0) list += i + 1 == allowed.size() ? " or " : ", ";
+    fmt::format_to(std::back_inserter(list), "\"{}\"", allowed[i]);
+  }
+  return std::unexpected(ReadError{fmt::format("invalid value \"{}\", expected {}", text, list), {}});
+}
+
+std::unexpected<ReadError> no_alternative(std::string_view name) {
+  return std::unexpected(ReadError{fmt::format("value matches no alternative of {}", name), {}});
+}
+
+std::unexpected<ReadError> at_key(ReadError error, std::string_view key) {
+  const bool index_follows = error.where.empty() || error.where.front() == '[';
+  error.where = fmt::format("{}{}{}", key, index_follows ? "" : ".", error.where);
+  return std::unexpected(std::move(error));
+}
+
+std::unexpected<ReadError> at_index(ReadError error, std::size_t index) {
+  const bool index_follows = error.where.empty() || error.where.front() == '[';
+  error.where = fmt::format("[{}]{}{}", index, index_follows ? "" : ".", error.where);
+  return std::unexpected(std::move(error));
+}
+
+}  // namespace launch_core::json
