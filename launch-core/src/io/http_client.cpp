@@ -1,0 +1,376 @@
+#include "io/http_client.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+
+namespace launch_core::http {
+namespace {
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Keeps the state of one exchange that curl's callbacks see; nothing thrown inside a callback may
+// unwind through curl, so failures are parked here and rethrown once curl has returned.
+struct Exchange {
+  CURL* curl;
+  const HeadHandler& on_head;
+  const ChunkHandler& on_chunk;
+  bool head_delivered = false;
+  bool stopped = false;
+  std::exception_ptr failure{};
+
+  // Redirect bodies never reach the write callback, so the first body byte (or the end of the
+  // exchange) belongs to the final response and its status is the one to report.
+  bool deliver_head() {
+    head_delivered = true;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    ResponseHead head{static_cast<int>(status), std::string(reason_phrase(static_cast<int>(status)))};
+    return on_head(head);
+  }
+};
+
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  try {
+    if (!exchange.head_delivered && !exchange.deliver_head()) {
+      exchange.stopped = true;
+      return 0;
+    }
+    if (!exchange.on_chunk(std::string_view(data, length))) {
+      exchange.stopped = true;
+      return 0;
+    }
+    return length;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return 0;
+  }
+}
+
+bool has_line_break(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// curl sends "Name;" for a header whose value is empty; "Name:" would remove the header instead.
+std::expected<std::string, HttpError> header_line(const Header& header) {
+  if (header.name.empty() || has_line_break(header.name) || has_line_break(header.value) ||
+      header.name.find(':') != std::string::npos) {
+    return std::unexpected(HttpError{fmt::format("invalid request header {:?}", header.name)});
+  }
+  if (header.value.empty()) return header.name + ";";
+  return fmt::format("{}: {}", header.name, header.value);
+}
+
+std::expected<Slist, HttpError> header_list(const Request& request) {
+  Slist list;
+  auto append = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) throw std::bad_alloc();
+    list.release();
+    list.reset(grown);
+  };
+  if (request.body) {
+    auto line = header_line({"Content-Type", request.body->content_type});
+    if (!line) return std::unexpected(line.error());
+    append(*line);
+  }
+  for (const auto& header : request.headers) {
+    auto line = header_line(header);
+    if (!line) return std::unexpected(line.error());
+    append(*line);
+  }
+  // curl would otherwise hold back larger bodies waiting for "100 Continue".
+  append("Expect:");
+  return list;
+}
+
+bool is_unreserved_form_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+         c == '.' || c == '_';
+}
+
+void append_form_encoded(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (is_unreserved_form_byte(c)) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += fmt::format("%{:02X}", c);
+    }
+  }
+}
+
+}  // namespace
+
+struct Client::State {
+  CURL* curl = nullptr;
+  char error[CURL_ERROR_SIZE] = {};
+  ClientOptions options;
+  std::string ca_file;
+
+  ~State() {
+    if (curl != nullptr) curl_easy_cleanup(curl);
+  }
+
+  // Starts from a clean handle for every request: curl_easy_reset keeps the live connections, so
+  // reuse survives while no option of an earlier request leaks into the next.
+  void configure(const Request& request, const curl_slist* headers, Exchange& exchange) {
+    curl_easy_reset(curl);
+    error[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    if (!options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
+    if (options.connect_timeout) {
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
+    }
+    if (options.request_timeout) {
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.request_timeout->count()));
+    }
+    if (options.idle_timeout) {
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idle_timeout->count()));
+    }
+    if (!ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (request.method == Method::Post) {
+      // The request outlives the transfer, so curl may read the body in place.
+      const char* data = request.body ? request.body->data.data() : "";
+      const size_t size = request.body ? request.body->data.size() : 0;
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data);
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  }
+
+  HttpError transfer_error(CURLcode code) const {
+    std::string message = curl_easy_strerror(code);
+    if (error[0] != '\0') message += fmt::format(": {}", error);
+    return HttpError{std::move(message), code == CURLE_OPERATION_TIMEDOUT};
+  }
+};
+
+std::expected<Client, HttpError> Client::create(ClientOptions options) {
+  init_curl_once();
+  auto state = std::make_unique<State>();
+  state->curl = curl_easy_init();
+  if (state->curl == nullptr) return std::unexpected(HttpError{"cannot create a curl handle"});
+  state->options = std::move(options);
+  if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file != nullptr) state->ca_file = ca_file;
+  return Client(std::move(state));
+}
+
+Client::Client(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+const ClientOptions& Client::options() const {
+  return state_->options;
+}
+
+std::expected<void, HttpError> Client::stream(const Request& request, const HeadHandler& on_head,
+                                              const ChunkHandler& on_chunk) {
+  auto headers = header_list(request);
+  if (!headers) return std::unexpected(headers.error());
+  Exchange exchange{state_->curl, on_head, on_chunk};
+  state_->configure(request, headers->get(), exchange);
+  const CURLcode code = curl_easy_perform(state_->curl);
+  if (exchange.failure) std::rethrow_exception(exchange.failure);
+  if (code == CURLE_OK && !exchange.head_delivered) exchange.stopped = !exchange.deliver_head();
+  if (exchange.stopped) return std::unexpected(HttpError{"the receiver ended the transfer"});
+  if (code != CURLE_OK) return std::unexpected(state_->transfer_error(code));
+  return {};
+}
+
+std::expected<Response, HttpError> Client::send(const Request& request) {
+  Response response;
+  auto done = stream(
+      request,
+      [&response](const ResponseHead& head) {
+        static_cast<ResponseHead&>(response) = head;
+        return true;
+      },
+      [&response](std::string_view chunk) {
+        response.body.append(chunk);
+        return true;
+      });
+  if (!done) return std::unexpected(done.error());
+  return response;
+}
+
+Body form_body(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string data;
+  for (const auto& [name, value] : fields) {
+    if (!data.empty()) data += '&';
+    append_form_encoded(data, name);
+    data += '=';
+    append_form_encoded(data, value);
+  }
+  return Body{"application/x-www-form-urlencoded", std::move(data)};
+}
+
+Body json_body(std::string json) {
+  return Body{"application/json", std::move(json)};
+}
+
+std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {
+  if (head.status < 400 || head.status > 599) return {};
+  const auto status =
+      head.reason.empty() ? fmt::format("{}", head.status) : fmt::format("{} {}", head.status, head.reason);
+  return std::unexpected(HttpError{fmt::format("HTTP status {} for {}", status, url)});
+}
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 101:
+      return "Switching Protocols";
+    case 102:
+      return "Processing";
+    case 103:
+      return "Early Hints";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 203:
+      return "Non-Authoritative Information";
+    case 204:
+      return "No Content";
+    case 205:
+      return "Reset Content";
+    case 206:
+      return "Partial Content";
+    case 207:
+      return "Multi-Status";
+    case 208:
+      return "Already Reported";
+    case 226:
+      return "IM Used";
+    case 300:
+      return "Multiple Choices";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 305:
+      return "Use Proxy";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "Payment Required";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 406:
+      return "Not Acceptable";
+    case 407:
+      return "Proxy Authentication Required";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 411:
+      return "Length Required";
+    case 412:
+      return "Precondition Failed";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    case 416:
+      return "Range Not Satisfiable";
+    case 417:
+      return "Expectation Failed";
+    case 418:
+      return "I'm a teapot";
+    case 421:
+      return "Misdirected Request";
+    case 422:
+      return "Unprocessable Entity";
+    case 423:
+      return "Locked";
+    case 424:
+      return "Failed Dependency";
+    case 426:
+      return "Upgrade Required";
+    case 428:
+      return "Precondition Required";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 451:
+      return "Unavailable For Legal Reasons";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    case 505:
+      return "HTTP Version Not Supported";
+    case 506:
+      return "Variant Also Negotiates";
+    case 507:
+      return "Insufficient Storage";
+    case 508:
+      return "Loop Detected";
+    case 510:
+      return "Not Extended";
+    case 511:
+      return "Network Authentication Required";
+    default:
+      return {};
+  }
+}
+
+}  // namespace launch_core::http
