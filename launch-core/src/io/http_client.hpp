@@ -38,31 +38,31 @@ enum class Method { Get, Post };
 
 struct Request {
   Method method = Method::Get;
-  std::string url;
+  std::string url{};
   // Sent after the body's own "Content-Type" header.
-  Headers headers;
-  std::optional<Body> body;
+  Headers headers{};
+  std::optional<Body> body{};
 };
 
 struct ResponseHead {
   int status = 0;
   // The standard reason phrase of the status ("Not Found"); empty for a code that has none.
-  std::string reason;
+  std::string reason{};
 };
 
 struct Response : ResponseHead {
-  std::string body;
+  std::string body{};
 };
 
 struct ClientOptions {
   // Empty: no User-Agent header unless a request sets one.
-  std::string user_agent;
+  std::string user_agent{};
   // Unset: curl's own limits.
-  std::optional<std::chrono::milliseconds> connect_timeout;
+  std::optional<std::chrono::milliseconds> connect_timeout{};
   // Bounds the whole exchange, body included.
-  std::optional<std::chrono::milliseconds> request_timeout;
+  std::optional<std::chrono::milliseconds> request_timeout{};
   // Bounds every wait for data: the wait for the response and each pause inside the body.
-  std::optional<std::chrono::seconds> idle_timeout;
+  std::optional<std::chrono::seconds> idle_timeout{};
 
   bool operator==(const ClientOptions&) const = default;
 };
