@@ -22,7 +22,7 @@ std::string read_file(const std::filesystem::path& path);
 }  // namespace testing
 
 // Skips the current test with a clear message when a real document is not available.
-#define REQUIRE_REAL_FIXTURE(var, name)                                                                   \
-  auto var##_opt = ::testing::real_fixture(name);                                                         \
+#define REQUIRE_REAL_FIXTURE(var, name)                                                        \
+  auto var##_opt = ::testing::real_fixture(name);                                              \
   if (!var##_opt) GTEST_SKIP() << "real fixture " << (name) << " not available (set THORNVALE_FIXTURES)"; \
   const std::filesystem::path var = *var##_opt

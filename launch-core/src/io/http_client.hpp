@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/http_error.hpp"
+#include "io/http_reason.hpp"
 
 namespace launch_core::http {
 
@@ -104,8 +105,5 @@ class Client {
 
 // A status from 400 to 599 as a failure naming the status and the address.
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);
-
-// The standard reason phrase of a status code, empty when there is none.
-std::string_view reason_phrase(int status);
 
 }  // namespace launch_core::http
