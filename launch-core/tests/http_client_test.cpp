@@ -1,5 +1,6 @@
 #include "io/http_client.hpp"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -201,7 +202,9 @@ TEST_F(HttpClientTest, TransferCutShortIsAnErrorAfterThePartReceived) {
         return true;
       });
   ASSERT_FALSE(done);
-  EXPECT_FALSE(done.error().timed_out);
+  EXPECT_EQ(transfer_error_code(done.error()).category().name(), std::string("curl"));
+  EXPECT_EQ(transfer_error_code(done.error()).message(),
+            curl_easy_strerror(static_cast<CURLcode>(done.error().curl_code)));
   EXPECT_FALSE(done.error().message.empty());
   EXPECT_EQ(received, std::string(20000, 'c'));
 

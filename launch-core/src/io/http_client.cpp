@@ -115,6 +115,12 @@ void append_form_encoded(std::string& out, std::string_view text) {
   }
 }
 
+class CurlCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "curl"; }
+  std::string message(int code) const override { return curl_easy_strerror(static_cast<CURLcode>(code)); }
+};
+
 }  // namespace
 
 struct Client::State {
@@ -169,7 +175,7 @@ struct Client::State {
   HttpError transfer_error(CURLcode code) const {
     std::string message = curl_easy_strerror(code);
     if (error[0] != '\0') message += fmt::format(": {}", error);
-    return HttpError{std::move(message), code == CURLE_OPERATION_TIMEDOUT};
+    return HttpError{std::move(message), static_cast<int>(code)};
   }
 };
 
@@ -235,6 +241,12 @@ Body form_body(const std::vector<std::pair<std::string, std::string>>& fields) {
 
 Body json_body(std::string json) {
   return Body{"application/json", std::move(json)};
+}
+
+std::error_code transfer_error_code(const HttpError& error) {
+  static const CurlCategory category;
+  if (error.curl_code == 0) return std::make_error_code(std::errc::io_error);
+  return {error.curl_code, category};
 }
 
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,10 @@ class Client {
   explicit Client(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
+
+// The failure of a transfer as an error code of curl's own category, whose message is curl's text
+// ("Timeout was reached"); an error that did not come from curl gives std::errc::io_error.
+std::error_code transfer_error_code(const HttpError& error);
 
 // A status from 400 to 599 as a failure naming the status and the address.
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);
