@@ -1,0 +1,151 @@
+#include "io/download_all.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "io/fetch.hpp"
+#include "io/hash.hpp"
+#include "io/unique_fd.hpp"
+
+namespace launch_core {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
+
+// A download on its way to the destination, written beside it. Dropped unless moved into place,
+// so no failure, early return or exception leaves a partial file behind.
+class PartialFile {
+ public:
+  explicit PartialFile(const fs::path& destination) : path_(fs::path(destination).concat(".part")) {}
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  ~PartialFile() {
+    if (!pending_) return;
+    fd_ = UniqueFd(-1);
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+
+  std::error_code open() {
+    fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd_.valid()) return last_error();
+    pending_ = true;
+    return {};
+  }
+
+  bool is_open() const { return pending_; }
+
+  std::error_code write(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t written = ::write(fd_.get(), data.data(), data.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return last_error();
+      }
+      data.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+  }
+
+  std::error_code close() { return fd_.close() == 0 ? std::error_code() : last_error(); }
+
+  std::error_code move_to(const fs::path& destination) {
+    std::error_code ec;
+    fs::rename(path_, destination, ec);
+    if (!ec) pending_ = false;
+    return ec;
+  }
+
+ private:
+  fs::path path_;
+  UniqueFd fd_{-1};
+  bool pending_ = false;
+};
+
+// Whether the task's destination already holds an acceptable regular file.
+CoreResult<bool> already_in_place(const DownloadTask& task) {
+  std::error_code ec;
+  if (!fs::is_regular_file(task.path, ec)) return false;
+  const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
+  if (sha1 == nullptr) return true;
+  auto actual = sha1_file(task.path);
+  if (!actual) return core_fail(actual.error());
+  return *actual == sha1->expected;
+}
+
+// Fetches the task's URL into place. Before the response: Network; from the file's creation on,
+// every failure (a cut or stalled body included) is Io.
+CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
+  const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
+  PartialFile partial(task.path);
+  std::optional<Sha1> hash;
+  if (sha1 != nullptr) hash.emplace();
+  std::optional<CoreError> failure;
+
+  auto done = client.stream(
+      {.url = task.url},
+      [&](const http::ResponseHead& head) {
+        if (auto status = http::check_status(head, task.url); !status) {
+          failure = core_error::Network{status.error()};
+        } else if (auto ec = partial.open()) {
+          failure = core_error::Io{ec};
+        }
+        return !failure;
+      },
+      [&](std::string_view chunk) {
+        if (auto ec = partial.write(chunk)) {
+          failure = core_error::Io{ec};
+          return false;
+        }
+        if (hash) hash->update(chunk);
+        return true;
+      });
+  if (failure) return core_fail(std::move(*failure));
+  if (!done) {
+    if (partial.is_open()) return io_fail(http::transfer_error_code(done.error()));
+    return core_fail(core_error::Network{done.error()});
+  }
+  if (auto ec = partial.close()) return io_fail(ec);
+  if (hash) {
+    auto actual = hash->hex_digest();
+    if (actual != sha1->expected) {
+      return core_fail(core_error::ChecksumMismatch{task.path, sha1->expected, std::move(actual)});
+    }
+  }
+  if (auto ec = partial.move_to(task.path)) return io_fail(ec);
+  return {};
+}
+
+}  // namespace
+
+CoreResult<void> download_all(std::span<const DownloadTask> tasks, const InstallCallback& callback) {
+  auto client = http_client();
+  if (!client) return core_fail(client.error());
+  for (const auto& task : tasks) {
+    auto in_place = already_in_place(task);
+    if (!in_place) return core_fail(in_place.error());
+    if (*in_place) {
+      callback(
+          install_event::Skipped{std::holds_alternative<download_check::IfMissing>(task.check), task.label});
+      continue;
+    }
+    callback(install_event::Started{task.label, task.path});
+    std::error_code ec;
+    fs::create_directories(task.path.parent_path(), ec);
+    if (ec) return io_fail(ec);
+    if (auto fetched = fetch_into_place(*client, task); !fetched) return fetched;
+    callback(install_event::Finished{task.label});
+  }
+  return {};
+}
+
+}  // namespace launch_core

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+
+#include "core_error.hpp"
+#include "io/download_task.hpp"
+#include "io/install_event.hpp"
+
+namespace launch_core {
+
+// Brings every task's file into place, one after another on this thread with one client, and
+// reports one or two events per task in task order. The first failure ends the run. A download is
+// written to a sibling "<name>.part" and moved over the destination only once it is complete and,
+// for a SHA-1 check, verified, so a failed run never leaves a partial or unverified file behind.
+CoreResult<void> download_all(std::span<const DownloadTask> tasks, const InstallCallback& callback);
+
+}  // namespace launch_core

@@ -1,0 +1,259 @@
+#include "io/http_client.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+
+namespace launch_core::http {
+namespace {
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Keeps the state of one exchange that curl's callbacks see; nothing thrown inside a callback may
+// unwind through curl, so failures are parked here and rethrown once curl has returned.
+struct Exchange {
+  CURL* curl;
+  const HeadHandler& on_head;
+  const ChunkHandler& on_chunk;
+  bool head_delivered = false;
+  bool stopped = false;
+  std::exception_ptr failure{};
+
+  // Redirect bodies never reach the write callback, so the first body byte (or the end of the
+  // exchange) belongs to the final response and its status is the one to report.
+  bool deliver_head() {
+    head_delivered = true;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    ResponseHead head{static_cast<int>(status), std::string(reason_phrase(static_cast<int>(status)))};
+    return on_head(head);
+  }
+};
+
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  try {
+    if (!exchange.head_delivered && !exchange.deliver_head()) {
+      exchange.stopped = true;
+      return 0;
+    }
+    if (!exchange.on_chunk(std::string_view(data, length))) {
+      exchange.stopped = true;
+      return 0;
+    }
+    return length;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return 0;
+  }
+}
+
+bool has_line_break(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// curl sends "Name;" for a header whose value is empty; "Name:" would remove the header instead.
+std::expected<std::string, HttpError> header_line(const Header& header) {
+  if (header.name.empty() || has_line_break(header.name) || has_line_break(header.value) ||
+      header.name.find(':') != std::string::npos) {
+    return std::unexpected(HttpError{fmt::format("invalid request header {:?}", header.name)});
+  }
+  if (header.value.empty()) return header.name + ";";
+  return fmt::format("{}: {}", header.name, header.value);
+}
+
+std::expected<Slist, HttpError> header_list(const Request& request) {
+  Slist list;
+  auto append = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) throw std::bad_alloc();
+    list.release();
+    list.reset(grown);
+  };
+  if (request.body) {
+    auto line = header_line({"Content-Type", request.body->content_type});
+    if (!line) return std::unexpected(line.error());
+    append(*line);
+  }
+  for (const auto& header : request.headers) {
+    auto line = header_line(header);
+    if (!line) return std::unexpected(line.error());
+    append(*line);
+  }
+  // curl would otherwise hold back larger bodies waiting for "100 Continue".
+  append("Expect:");
+  return list;
+}
+
+bool is_unreserved_form_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+         c == '.' || c == '_';
+}
+
+void append_form_encoded(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (is_unreserved_form_byte(c)) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += fmt::format("%{:02X}", c);
+    }
+  }
+}
+
+class CurlCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "curl"; }
+  std::string message(int code) const override { return curl_easy_strerror(static_cast<CURLcode>(code)); }
+};
+
+}  // namespace
+
+struct Client::State {
+  CURL* curl = nullptr;
+  char error[CURL_ERROR_SIZE] = {};
+  ClientOptions options;
+  std::string ca_file;
+
+  ~State() {
+    if (curl != nullptr) curl_easy_cleanup(curl);
+  }
+
+  // Starts from a clean handle for every request: curl_easy_reset keeps the live connections, so
+  // reuse survives while no option of an earlier request leaks into the next.
+  void configure(const Request& request, const curl_slist* headers, Exchange& exchange) {
+    curl_easy_reset(curl);
+    error[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    if (!options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
+    if (options.connect_timeout) {
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
+    }
+    if (options.request_timeout) {
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.request_timeout->count()));
+    }
+    if (options.idle_timeout) {
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idle_timeout->count()));
+    }
+    if (!ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (request.method == Method::Post) {
+      // The request outlives the transfer, so curl may read the body in place.
+      const char* data = request.body ? request.body->data.data() : "";
+      const size_t size = request.body ? request.body->data.size() : 0;
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data);
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  }
+
+  HttpError transfer_error(CURLcode code) const {
+    std::string message = curl_easy_strerror(code);
+    if (error[0] != '\0') message += fmt::format(": {}", error);
+    return HttpError{std::move(message), static_cast<int>(code)};
+  }
+};
+
+std::expected<Client, HttpError> Client::create(ClientOptions options) {
+  init_curl_once();
+  auto state = std::make_unique<State>();
+  state->curl = curl_easy_init();
+  if (state->curl == nullptr) return std::unexpected(HttpError{"cannot create a curl handle"});
+  state->options = std::move(options);
+  if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file != nullptr) state->ca_file = ca_file;
+  return Client(std::move(state));
+}
+
+Client::Client(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+const ClientOptions& Client::options() const {
+  return state_->options;
+}
+
+std::expected<void, HttpError> Client::stream(const Request& request, const HeadHandler& on_head,
+                                              const ChunkHandler& on_chunk) {
+  auto headers = header_list(request);
+  if (!headers) return std::unexpected(headers.error());
+  Exchange exchange{state_->curl, on_head, on_chunk};
+  state_->configure(request, headers->get(), exchange);
+  const CURLcode code = curl_easy_perform(state_->curl);
+  if (exchange.failure) std::rethrow_exception(exchange.failure);
+  if (code == CURLE_OK && !exchange.head_delivered) exchange.stopped = !exchange.deliver_head();
+  if (exchange.stopped) return std::unexpected(HttpError{"the receiver ended the transfer"});
+  if (code != CURLE_OK) return std::unexpected(state_->transfer_error(code));
+  return {};
+}
+
+std::expected<Response, HttpError> Client::send(const Request& request) {
+  Response response;
+  auto done = stream(
+      request,
+      [&response](const ResponseHead& head) {
+        static_cast<ResponseHead&>(response) = head;
+        return true;
+      },
+      [&response](std::string_view chunk) {
+        response.body.append(chunk);
+        return true;
+      });
+  if (!done) return std::unexpected(done.error());
+  return response;
+}
+
+Body form_body(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string data;
+  for (const auto& [name, value] : fields) {
+    if (!data.empty()) data += '&';
+    append_form_encoded(data, name);
+    data += '=';
+    append_form_encoded(data, value);
+  }
+  return Body{"application/x-www-form-urlencoded", std::move(data)};
+}
+
+Body json_body(std::string json) {
+  return Body{"application/json", std::move(json)};
+}
+
+std::error_code transfer_error_code(const HttpError& error) {
+  static const CurlCategory category;
+  if (error.curl_code == 0) return std::make_error_code(std::errc::io_error);
+  return {error.curl_code, category};
+}
+
+std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {
+  if (head.status < 400 || head.status > 599) return {};
+  const auto status =
+      head.reason.empty() ? fmt::format("{}", head.status) : fmt::format("{} {}", head.status, head.reason);
+  return std::unexpected(HttpError{fmt::format("HTTP status {} for {}", status, url)});
+}
+
+}  // namespace launch_core::http

@@ -1,0 +1,213 @@
+#include "io/download_all.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "testing/fake_https_server.hpp"
+#include "testing/fixtures.hpp"
+
+namespace launch_core {
+namespace {
+
+namespace fs = std::filesystem;
+using download_check::IfMissing;
+using download_check::Sha1;
+using install_event::Finished;
+using install_event::Skipped;
+using install_event::Started;
+using testing::FakeResponse;
+
+// SHA-1 of "library bytes".
+const std::string kLibrarySha1 = "fe49591df2f11d4368a3a84a54d331d06ab1387b";
+
+class DownloadAllTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("download-all-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  CoreResult<void> run(const std::vector<DownloadTask>& tasks) {
+    return download_all(tasks, [this](InstallEvent event) { events.push_back(std::move(event)); });
+  }
+
+  DownloadTask task(DownloadCheck check, const std::string& name) const {
+    return DownloadTask{std::move(check), server.url("/files/" + name), root / "lib" / name,
+                        "library " + name};
+  }
+
+  void write(const fs::path& path, const std::string& content) const {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  // Everything below the root, so that a stray ".part" file shows.
+  std::vector<fs::path> files_on_disk() const {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_directory()) out.push_back(fs::relative(entry.path(), root));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  testing::FakeHttpsServer server;
+  fs::path root;
+  std::vector<InstallEvent> events;
+};
+
+TEST_F(DownloadAllTest, EmptyListDoesNothing) {
+  ASSERT_TRUE(run({}));
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadAllTest, FilesInPlaceAreSkippedWithoutRequest) {
+  const auto verified = task(Sha1{kLibrarySha1}, "a.jar");
+  const auto present = task(IfMissing{}, "b.jar");
+  write(verified.path, "library bytes");
+  write(present.path, "");
+
+  ASSERT_TRUE(run({verified, present}));
+
+  EXPECT_EQ(events,
+            (std::vector<InstallEvent>{Skipped{false, "library a.jar"}, Skipped{true, "library b.jar"}}));
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadAllTest, MissingOrWrongFilesAreFetchedIntoPlace) {
+  server.route("GET", "/files/a.jar", FakeResponse{.body = "library bytes"});
+  server.route("GET", "/files/b.jar", FakeResponse{.body = "anything"});
+  auto fresh = task(Sha1{kLibrarySha1}, "a.jar");
+  fresh.path = root / "deep" / "er" / "a.jar";
+  const auto stale = task(Sha1{kLibrarySha1}, "a.jar");
+  write(stale.path, "outdated");
+  const auto unchecked = task(IfMissing{}, "b.jar");
+
+  ASSERT_TRUE(run({fresh, stale, unchecked}));
+
+  EXPECT_EQ(events,
+            (std::vector<InstallEvent>{Started{"library a.jar", fresh.path}, Finished{"library a.jar"},
+                                       Started{"library a.jar", stale.path}, Finished{"library a.jar"},
+                                       Started{"library b.jar", unchecked.path}, Finished{"library b.jar"}}));
+  EXPECT_EQ(testing::read_file(fresh.path), "library bytes");
+  EXPECT_EQ(testing::read_file(stale.path), "library bytes");
+  EXPECT_EQ(testing::read_file(unchecked.path), "anything");
+  EXPECT_EQ(files_on_disk(), (std::vector<fs::path>{"deep/er/a.jar", "lib/a.jar", "lib/b.jar"}));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].header("User-Agent"), "tallowmere/0.1.2");
+  EXPECT_EQ(requests[2].connection, requests[0].connection) << "one client for the whole run";
+}
+
+TEST_F(DownloadAllTest, ErrorStatusOnTheSecondTaskEndsTheRun) {
+  server.route("GET", "/files/a.jar", FakeResponse{.body = "library bytes"});
+  server.route("GET", "/files/c.jar", FakeResponse{.body = "library bytes"});
+  const auto first = task(Sha1{kLibrarySha1}, "a.jar");
+  const auto second = task(Sha1{kLibrarySha1}, "b.jar");
+  const auto third = task(Sha1{kLibrarySha1}, "c.jar");
+
+  auto result = run({first, second, third});
+
+  ASSERT_FALSE(result);
+  const auto* network = std::get_if<core_error::Network>(&result.error());
+  ASSERT_NE(network, nullptr) << result.error().diagnostic();
+  EXPECT_EQ(network->source.message, "HTTP status 404 Not Found for " + second.url);
+  EXPECT_EQ(events,
+            (std::vector<InstallEvent>{Started{"library a.jar", first.path}, Finished{"library a.jar"},
+                                       Started{"library b.jar", second.path}}));
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(files_on_disk(), std::vector<fs::path>{"lib/a.jar"});
+}
+
+TEST_F(DownloadAllTest, ChecksumMismatchKeepsTheUnverifiedDownloadOutOfPlace) {
+  server.route("GET", "/files/a.jar", FakeResponse{.body = "tampered bytes"});
+  const auto fresh = task(Sha1{kLibrarySha1}, "a.jar");
+  auto stale = fresh;
+  stale.path = root / "old" / "a.jar";
+  write(stale.path, "outdated");
+
+  for (const auto& t : {fresh, stale}) {
+    auto result = run({t});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().diagnostic(),
+              CoreError(core_error::ChecksumMismatch{t.path, kLibrarySha1,
+                                                     "0d55af707096eb0b83b30ca64ceab1307a55d3ea"})
+                  .diagnostic());
+  }
+  EXPECT_EQ(files_on_disk(), std::vector<fs::path>{"old/a.jar"});
+  EXPECT_EQ(testing::read_file(stale.path), "outdated");
+}
+
+TEST_F(DownloadAllTest, InterruptedTransferLeavesNoFileAndALaterRunRepairs) {
+  const std::string content(200'000, 'z');
+  server.route("GET", "/files/a.jar", FakeResponse{.body = content, .abort_after = 70'000});
+  const auto unchecked = task(IfMissing{}, "a.jar");
+
+  auto result = run({unchecked});
+
+  ASSERT_FALSE(result);
+  const auto* io = std::get_if<core_error::Io>(&result.error());
+  ASSERT_NE(io, nullptr) << result.error().diagnostic();
+  EXPECT_EQ(io->source.category().name(), std::string("curl"));
+  EXPECT_EQ(events, (std::vector<InstallEvent>{Started{"library a.jar", unchecked.path}}));
+  EXPECT_TRUE(files_on_disk().empty());
+
+  server.route("GET", "/files/a.jar", FakeResponse{.body = content});
+  events.clear();
+  ASSERT_TRUE(run({unchecked}));
+  EXPECT_EQ(events.size(), 2u) << "fetched again rather than skipped as present";
+  EXPECT_EQ(testing::read_file(unchecked.path), content);
+}
+
+TEST_F(DownloadAllTest, UnreadableExistingFileFailsWithoutEvent) {
+  // Reading /proc/self/mem at offset 0 fails even for root, which chmod cannot arrange.
+  const auto unreadable = task(Sha1{kLibrarySha1}, "a.jar");
+  fs::create_directories(unreadable.path.parent_path());
+  fs::create_symlink("/proc/self/mem", unreadable.path);
+
+  auto result = run({unreadable});
+
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(std::holds_alternative<core_error::Io>(result.error())) << result.error().diagnostic();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadAllTest, UncreatableFolderFailsAfterStartedAndBeforeTheRequest) {
+  write(root / "lib", "a file where the folder should be");
+  const auto blocked = task(IfMissing{}, "a.jar");
+
+  auto result = run({blocked});
+
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(std::holds_alternative<core_error::Io>(result.error())) << result.error().diagnostic();
+  EXPECT_EQ(events, (std::vector<InstallEvent>{Started{"library a.jar", blocked.path}}));
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadAllTest, UnreachableServerIsNetwork) {
+  std::string url;
+  {
+    testing::FakeHttpsServer gone;
+    url = gone.url("/a.jar");
+  }
+  auto result = run({DownloadTask{IfMissing{}, url, root / "a.jar", "a"}});
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(std::holds_alternative<core_error::Network>(result.error())) << result.error().diagnostic();
+  EXPECT_TRUE(files_on_disk().empty());
+}
+
+TEST_F(DownloadAllTest, IgnoringCallbackAcceptsEveryEvent) {
+  server.route("GET", "/files/a.jar", FakeResponse{.body = "library bytes"});
+  EXPECT_TRUE(download_all(std::vector{task(Sha1{kLibrarySha1}, "a.jar")}, ignore_install_event));
+}
+
+}  // namespace
+}  // namespace launch_core

@@ -1,0 +1,285 @@
+#include "io/http_client.hpp"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "testing/fake_https_server.hpp"
+
+namespace launch_core::http {
+namespace {
+
+using testing::FakeHttpsServer;
+using testing::FakeResponse;
+using testing::RecordedRequest;
+
+Client make_client(ClientOptions options = {}) {
+  auto client = Client::create(std::move(options));
+  if (!client) throw std::runtime_error(client.error().message);
+  return std::move(*client);
+}
+
+Headers only_named(const Headers& headers, std::initializer_list<std::string_view> names) {
+  Headers out;
+  for (const auto& header : headers) {
+    for (auto name : names) {
+      if (header.name == name) out.push_back(header);
+    }
+  }
+  return out;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  FakeHttpsServer server;
+};
+
+TEST_F(HttpClientTest, GetReturnsStatusReasonAndBodyAndSendsTheUserAgent) {
+  server.route("GET", "/hello", FakeResponse{.status = 201, .body = "hi there"});
+  auto client = make_client({.user_agent = "tester/1"});
+
+  auto response = client.send({.url = server.url("/hello?x=1")});
+
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status, 201);
+  EXPECT_EQ(response->reason, "Created");
+  EXPECT_EQ(response->body, "hi there");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/hello?x=1");
+  EXPECT_EQ(requests[0].header("user-agent"), "tester/1");
+}
+
+TEST_F(HttpClientTest, NoUserAgentUnlessAsked) {
+  auto client = make_client();
+  ASSERT_TRUE(client.send({.url = server.url("/")}));
+  EXPECT_EQ(server.requests().at(0).header("User-Agent"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, BodyContentTypeComesFirstAndRepeatedHeadersAreAllSent) {
+  auto client = make_client();
+  auto response = client.send({.method = Method::Post,
+                               .url = server.url("/xsts/authorize"),
+                               .headers = {{"Content-Type", "application/json"},
+                                           {"user-agent", "core/1"},
+                                           {"Accept", "application/json"}},
+                               .body = json_body(R"({"a":1})")});
+
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status, 404);
+  const auto request = server.requests().at(0);
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, R"({"a":1})");
+  EXPECT_EQ(only_named(request.headers, {"Content-Type", "user-agent", "Accept", "Expect"}),
+            (Headers{{"Content-Type", "application/json"},
+                     {"Content-Type", "application/json"},
+                     {"user-agent", "core/1"},
+                     {"Accept", "application/json"}}));
+}
+
+TEST_F(HttpClientTest, FormBodyIsUrlEncodedInFieldOrder) {
+  auto client = make_client();
+  const auto body = form_body({{"client_id", "a b"}, {"scope", "x&y=z"}, {"name", "é*-._~"}});
+  EXPECT_EQ(body.data, "client_id=a+b&scope=x%26y%3Dz&name=%C3%A9*-._%7E");
+
+  ASSERT_TRUE(client.send({.method = Method::Post, .url = server.url("/token"), .body = body}));
+  const auto request = server.requests().at(0);
+  EXPECT_EQ(request.body, body.data);
+  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(HttpClientTest, LargePostBodyIsSentWithoutWaitingForContinue) {
+  auto client = make_client();
+  const std::string big(3 * 1024 * 1024, 'x');
+  ASSERT_TRUE(
+      client.send({.method = Method::Post, .url = server.url("/up"), .body = Body{"text/plain", big}}));
+  const auto request = server.requests().at(0);
+  EXPECT_EQ(request.body.size(), big.size());
+  EXPECT_EQ(request.header("Expect"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
+  server.route("GET", "/a", FakeResponse{.body = "a"});
+  auto client = make_client();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.send({.url = server.url("/a")}));
+  ASSERT_TRUE(client.send({.method = Method::Post, .url = server.url("/a"), .body = json_body("{}")}));
+  ASSERT_TRUE(client.send({.url = server.url("/a")}));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  for (const auto& request : requests) EXPECT_EQ(request.connection, requests[0].connection);
+  // Options of the POST must not leak into the GET after it.
+  EXPECT_EQ(requests[4].method, "GET");
+  EXPECT_EQ(requests[4].header("Content-Type"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, StatusCheck) {
+  struct Case {
+    int status;
+    bool fails;
+    std::string message;
+  };
+  const Case cases[] = {
+      {200, false, ""},
+      {399, false, ""},
+      {404, true, "HTTP status 404 Not Found for URL"},
+      {503, true, "HTTP status 503 Service Unavailable for URL"},
+      {599, true, "HTTP status 599 for URL"},
+      {600, false, ""},
+  };
+  for (const auto& c : cases) {
+    auto checked = check_status({c.status, std::string(reason_phrase(c.status))}, "URL");
+    EXPECT_EQ(!checked, c.fails) << c.status;
+    if (!checked) {
+      EXPECT_EQ(checked.error().message, c.message);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, StreamDeliversTheHeadOnceThenTheWholeBodyInPieces) {
+  std::string body(1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
+  server.route("GET", "/big", FakeResponse{.body = body});
+  auto client = make_client();
+
+  int heads = 0;
+  std::string received;
+  auto done = client.stream(
+      {.url = server.url("/big")},
+      [&](const ResponseHead& head) {
+        EXPECT_EQ(head.status, 200);
+        EXPECT_TRUE(received.empty());
+        ++heads;
+        return true;
+      },
+      [&](std::string_view chunk) {
+        received.append(chunk);
+        return true;
+      });
+
+  ASSERT_TRUE(done) << done.error().message;
+  EXPECT_EQ(heads, 1);
+  EXPECT_TRUE(received == body);
+}
+
+TEST_F(HttpClientTest, HeadOfAnEmptyBodyIsStillDelivered) {
+  server.route("GET", "/empty", FakeResponse{.status = 204});
+  auto client = make_client();
+  int status = 0;
+  auto done = client.stream(
+      {.url = server.url("/empty")},
+      [&](const ResponseHead& head) {
+        status = head.status;
+        return true;
+      },
+      [](std::string_view) { return true; });
+  ASSERT_TRUE(done);
+  EXPECT_EQ(status, 204);
+}
+
+TEST_F(HttpClientTest, RefusingTheHeadEndsTheExchangeWithoutBody) {
+  server.route("GET", "/gone", FakeResponse{.status = 410, .body = std::string(100000, 'g')});
+  auto client = make_client();
+  bool chunk_seen = false;
+  auto done = client.stream(
+      {.url = server.url("/gone")}, [](const ResponseHead&) { return false; },
+      [&](std::string_view) { return chunk_seen = true; });
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(chunk_seen);
+}
+
+TEST_F(HttpClientTest, TransferCutShortIsAnErrorAfterThePartReceived) {
+  server.route("GET", "/cut", FakeResponse{.body = std::string(50000, 'c'), .abort_after = 20000});
+  auto client = make_client();
+  std::string received;
+  auto done = client.stream(
+      {.url = server.url("/cut")}, [](const ResponseHead&) { return true; },
+      [&](std::string_view chunk) {
+        received.append(chunk);
+        return true;
+      });
+  ASSERT_FALSE(done);
+  EXPECT_EQ(transfer_error_code(done.error()).category().name(), std::string("curl"));
+  EXPECT_EQ(transfer_error_code(done.error()).message(),
+            curl_easy_strerror(static_cast<CURLcode>(done.error().curl_code)));
+  EXPECT_FALSE(done.error().message.empty());
+  EXPECT_EQ(received, std::string(20000, 'c'));
+
+  // The handle survives a broken connection.
+  server.route("GET", "/ok", FakeResponse{.body = "ok"});
+  auto again = client.send({.url = server.url("/ok")});
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(again->body, "ok");
+}
+
+TEST_F(HttpClientTest, ExceptionInAHandlerReachesTheCallerAndTheClientStaysUsable) {
+  server.route("GET", "/x", FakeResponse{.body = "xyz"});
+  auto client = make_client();
+  EXPECT_THROW((void)client.stream(
+                   {.url = server.url("/x")}, [](const ResponseHead&) { return true; },
+                   [](std::string_view) -> bool { throw std::runtime_error("disk full"); }),
+               std::runtime_error);
+  auto again = client.send({.url = server.url("/x")});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, "xyz");
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttp) {
+  server.route("GET", "/old", FakeResponse{.status = 302, .headers = {{"Location", server.url("/new")}}});
+  server.route("GET", "/new", FakeResponse{.body = "moved"});
+  server.route("GET", "/local",
+               FakeResponse{.status = 302, .headers = {{"Location", "file:///etc/hostname"}}});
+  auto client = make_client();
+
+  auto moved = client.send({.url = server.url("/old")});
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->status, 200);
+  EXPECT_EQ(moved->body, "moved");
+  EXPECT_FALSE(client.send({.url = server.url("/local")}));
+}
+
+TEST_F(HttpClientTest, HeaderWithALineBreakIsRefusedBeforeSending) {
+  auto client = make_client();
+  auto response =
+      client.send({.url = server.url("/"), .headers = {{"Authorization", "Bearer x\r\nX-Evil: 1"}}});
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message, R"(invalid request header "Authorization")");
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, EmptyHeaderValueIsSent) {
+  auto client = make_client();
+  ASSERT_TRUE(client.send({.url = server.url("/"), .headers = {{"X-Empty", ""}}}));
+  EXPECT_EQ(server.requests().at(0).header("X-Empty"), "");
+}
+
+TEST_F(HttpClientTest, CertificateIsCheckedAgainstTheBundleOfSslCertFile) {
+  const std::string test_ca = std::getenv("SSL_CERT_FILE");
+  setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 1);
+  auto untrusting = make_client();
+  setenv("SSL_CERT_FILE", test_ca.c_str(), 1);
+
+  auto response = untrusting.send({.url = server.url("/")});
+  ASSERT_FALSE(response);
+  EXPECT_NE(response.error().message.find("certificate"), std::string::npos) << response.error().message;
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, ConnectionFailureCarriesCurlTextWithDetail) {
+  std::string url;
+  {
+    FakeHttpsServer gone;
+    url = gone.url("/");
+  }
+  auto client = make_client({.connect_timeout = std::chrono::seconds(5)});
+  auto response = client.send({.url = url});
+  ASSERT_FALSE(response);
+  EXPECT_TRUE(response.error().message.starts_with("Couldn't connect to server: "))
+      << response.error().message;
+}
+
+}  // namespace
+}  // namespace launch_core::http
