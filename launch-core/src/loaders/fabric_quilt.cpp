@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "loaders/fetch_text.hpp"
+#include "io/fetch.hpp"
 #include "service_endpoints.hpp"
 
 namespace launch_core {
@@ -17,17 +17,11 @@ std::string metadata_base(ModLoader loader) {
   return endpoints.fabric_meta + "/v2";
 }
 
-// A reply that does not decode is the HTTP client's failure, as for every other service reply.
 template <class T>
 CoreResult<std::vector<T>> fetch_list(const std::string& url) {
-  auto body = fetch_text(url);
-  if (!body) return core_fail(body.error());
-  auto list = json::read<std::vector<T>>(*body);
-  if (!list) {
-    return core_fail(core_error::Network{
-        http::HttpError{fmt::format("error decoding response body: {}", list.error().message)}});
-  }
-  return std::move(*list);
+  auto client = http_client();
+  if (!client) return core_fail(client.error());
+  return fetch_document<std::vector<T>>(*client, url);
 }
 
 template <class T>

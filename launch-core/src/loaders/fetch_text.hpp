@@ -1,13 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core_error.hpp"
 
 namespace launch_core {
 
-// The body of a GET with the core's client, as it came. A transfer failure or a status from 400
+// The body of a GET with a client of its own, as it came. A transfer failure or a status from 400
 // to 599 is Network.
-CoreResult<std::string> fetch_text(const std::string& url);
+CoreResult<std::string> fetch_text(std::string_view url);
 
 }  // namespace launch_core
