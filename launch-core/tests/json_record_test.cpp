@@ -253,5 +253,18 @@ TEST(JsonRecord, TopLevelListOfRecords) {
             R"(missing field "size" at [1])");
 }
 
+TEST(JsonRecord, AnyValueIsKeptAsWrittenAndWrittenBack) {
+  // Repeated keys, numbers past 64 bits and decimals all survive, because nothing is interpreted.
+  const std::string document = R"([null,true,18446744073709551616,-9,1.50,2e3,"t\n",{"k":1,"k":[]},[{}],{}])";
+  auto values = json::read<std::vector<json::Value>>(document);
+  ASSERT_TRUE(values) << values.error().message;
+  ASSERT_EQ(values->size(), 10u);
+  EXPECT_EQ((*values)[7],
+            (json::Value{json::Value::Object{{"k", {std::uint64_t{1}}}, {"k", {json::Value::Array{}}}}}));
+  std::string compact;
+  json::write_compact(compact, *values);
+  EXPECT_EQ(compact, document);
+}
+
 }  // namespace
 }  // namespace launch_core

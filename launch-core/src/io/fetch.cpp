@@ -1,7 +1,5 @@
 #include "io/fetch.hpp"
 
-#include <fmt/format.h>
-
 #include <chrono>
 
 namespace launch_core {
@@ -20,11 +18,6 @@ CoreResult<std::string> fetch_body(http::Client& client, std::string_view url) {
     return core_fail(core_error::Network{status.error()});
   }
   return std::move(response->body);
-}
-
-CoreError decoding_error(std::string_view url, const json::JsonError& error) {
-  return core_error::Network{
-      http::HttpError{fmt::format("error decoding response body from {}: {}", url, error.message)}};
 }
 
 CoreResult<VersionJson> fetch_json(std::string_view url) {

@@ -5,7 +5,7 @@
 
 #include "core_error.hpp"
 #include "io/http_client.hpp"
-#include "json/json.hpp"
+#include "io/json_response.hpp"
 #include "version_json.hpp"
 
 namespace launch_core {
@@ -19,17 +19,15 @@ CoreResult<http::Client> http_client();
 // body cannot be read, or the status is 400 to 599.
 CoreResult<std::string> fetch_body(http::Client& client, std::string_view url);
 
-// A body that is not the document it should be counts as a failed response, so it is Network and
-// never Json: the document came from the service, not from the player's files.
-CoreError decoding_error(std::string_view url, const json::JsonError& error);
-
-// The body of a GET for `url`, read as a T.
+// The body of a GET for `url`, read as a T. A body that is not the document it should be counts
+// as a failed response, so it is Network and never Json: the document came from the service, not
+// from the player's files.
 template <class T>
 CoreResult<T> fetch_document(http::Client& client, std::string_view url) {
   auto body = fetch_body(client, url);
   if (!body) return core_fail(std::move(body.error()));
-  auto document = json::read<T>(*body);
-  if (!document) return core_fail(decoding_error(url, document.error()));
+  auto document = http::decode_json<T>(*body);
+  if (!document) return core_fail(core_error::Network{std::move(document.error())});
   return std::move(*document);
 }
 

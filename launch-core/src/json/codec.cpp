@@ -9,6 +9,37 @@ JsonError to_json_error(const ReadError& error) {
   return JsonError{fmt::format("{} at {}", error.problem, error.where)};
 }
 
+ReadResult Codec<Value>::read(const Value& value, Value& out) {
+  out = value;
+  return {};
+}
+
+void Codec<Value>::write(Writer& writer, const Value& value) {
+  struct Write {
+    Writer& writer;
+    void operator()(std::nullptr_t) const { writer.null(); }
+    void operator()(bool b) const { writer.boolean(b); }
+    void operator()(std::uint64_t n) const { writer.unsigned_integer(n); }
+    void operator()(std::int64_t n) const { writer.signed_integer(n); }
+    void operator()(const Value::Decimal& d) const { writer.number_text(d.text); }
+    void operator()(const std::string& s) const { writer.string(s); }
+    void operator()(const Value::Array& array) const {
+      writer.begin_array();
+      for (const Value& element : array) std::visit(*this, element.data);
+      writer.end_array();
+    }
+    void operator()(const Value::Object& object) const {
+      writer.begin_object();
+      for (const Member& member : object) {
+        writer.key(member.key);
+        std::visit(*this, member.value.data);
+      }
+      writer.end_object();
+    }
+  };
+  std::visit(Write{writer}, value.data);
+}
+
 std::unexpected<ReadError> type_error(const Value& found, std::string_view expected) {
   return std::unexpected(
       ReadError{fmt::format("invalid type: found {}, expected {}", describe(found), expected), {}});

@@ -41,7 +41,7 @@ std::unexpected<ReadError> at_index(ReadError error, std::size_t index);
 // How one C++ type is read from a Value and written to a Writer:
 //   static ReadResult read(const Value& value, T& out);   // `out` starts default-constructed
 //   static void write(Writer& writer, const T& value);
-// Provided below for text, booleans, integers, std::optional, std::vector, text-keyed maps,
+// Provided below for any Value, text, booleans, integers, std::optional, std::vector, text-keyed maps,
 // enumerations described by Enum<T> and alternatives described by Untagged<T>; records
 // described by Record<T> are in record.hpp. Specialise it for any other type.
 template <class T>
@@ -56,6 +56,13 @@ struct Codec<std::string> {
     return {};
   }
   static void write(Writer& writer, const std::string& value) { writer.string(value); }
+};
+
+// Any JSON value, kept as parsed: for members whose content the reader does not look into.
+template <>
+struct Codec<Value> {
+  static ReadResult read(const Value& value, Value& out);
+  static void write(Writer& writer, const Value& value);
 };
 
 template <>

@@ -26,6 +26,11 @@ void Writer::signed_integer(std::int64_t n) {
   out_.append(text.data(), text.size());
 }
 
+void Writer::number_text(std::string_view text) {
+  before_value();
+  out_ += text;
+}
+
 void Writer::string(std::string_view s) {
   before_value();
   quoted(s);

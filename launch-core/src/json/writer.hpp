@@ -23,6 +23,8 @@ class Writer {
   void boolean(bool b);
   void unsigned_integer(std::uint64_t n);
   void signed_integer(std::int64_t n);
+  // A number given as its JSON text (a fraction, an exponent, or beyond 64 bits), written as is.
+  void number_text(std::string_view text);
   void string(std::string_view s);
 
   void begin_object();
