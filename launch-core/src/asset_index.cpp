@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "contained_path.hpp"
-#include "io/read_file.hpp"
+#include "io/read_text_file.hpp"
 #include "service_endpoints.hpp"
 
 namespace launch_core {
@@ -39,7 +39,7 @@ CoreResult<std::vector<DownloadTask>> asset_index_task(const VersionJson& versio
 }
 
 CoreResult<AssetIndexJson> read_asset_index(const std::filesystem::path& path) {
-  auto text = read_file(path);
+  auto text = read_text_file(path);
   if (!text) return std::unexpected(std::move(text.error()));
   auto index = json::read<AssetIndexJson>(*text);
   if (!index) return core_fail(core_error::Json{std::move(index.error())});

@@ -36,7 +36,8 @@ CoreResult<std::filesystem::path> asset_index_path(const std::filesystem::path& 
 CoreResult<std::vector<DownloadTask>> asset_index_task(const VersionJson& version,
                                                        const std::filesystem::path& root);
 
-// Reads an asset index file: Io when it cannot be read, Json when it is not a valid index.
+// Reads an asset index file: Io when it cannot be read as UTF-8 text, Json when it is not a valid
+// index.
 CoreResult<AssetIndexJson> read_asset_index(const std::filesystem::path& path);
 
 // One download per object, in the index's name order, from the resources host into

@@ -1,6 +1,7 @@
 #include "installer.hpp"
 
 #include "asset_index.hpp"
+#include "compatibility/mod.hpp"
 #include "io/download_all.hpp"
 #include "native_jars.hpp"
 #include "natives.hpp"
@@ -43,7 +44,7 @@ CoreResult<void> unpack_natives(const VersionJson& version, const std::filesyste
 
 CoreResult<void> install_version(const VersionJson& original, const std::filesystem::path& root,
                                  const InstallCallback& callback) {
-  const VersionJson& version = original;
+  const VersionJson version = apply_apple_silicon_compat(original, false);
   auto directory = version_directory(version, root);
   if (!directory) return std::unexpected(std::move(directory.error()));
   auto tasks = version_tasks(version, root);
