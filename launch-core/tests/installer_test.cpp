@@ -85,7 +85,9 @@ class InstallVersion : public ::testing::Test {
                                  {{"natives-osx-64", native_jar}, {"natives-linux", unused("linux")}}},
                 Natives{{"osx", "natives-osx-${arch}"}, {"linux", "natives-linux"}});
     native.extract.emplace()["exclude"] = {"skip/"};
-    Library windows_only = library("com.example:windows-only:1.0", LibraryDownloads{unused("windows"), {}});
+    // Named as a macOS native build, so that it would also be unpacked if it were allowed.
+    Library windows_only =
+        library("com.example:windows-only:1.0:natives-macos", LibraryDownloads{unused("windows"), {}});
     windows_only.rules.push_back(
         {RuleAction::Disallow, RuleOs{"osx", std::nullopt, std::nullopt}, std::nullopt});
     Library custom = library("net.example:custom:2.0");
@@ -217,6 +219,19 @@ TEST_F(InstallVersion, SecondInstallSkipsEverythingWithoutARequest) {
   EXPECT_EQ(events, expected);
   EXPECT_EQ(server.requests().size(), requests_before);
   EXPECT_EQ(files_below(root() / "versions/synth/natives"), std::vector<std::string>{"libnative.dylib"});
+}
+
+TEST_F(InstallVersion, TheAppleSiliconRewriteComesFirst) {
+  // LWJGL 2 is replaced by pinned builds appended after the other libraries; the first of them is
+  // fetched from the Mojang library host, which the fake services do not serve.
+  version.libraries = {
+      library("org.lwjgl.lwjgl:lwjgl:2.9.2-nightly-20140822", LibraryDownloads{unused("lwjgl-2.9.2"), {}})};
+  auto result = install(version);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(std::holds_alternative<core_error::Network>(result.error())) << result.error().diagnostic();
+  EXPECT_EQ(events, (std::vector<std::string>{"started client synth", "finished client synth",
+                                              "started com.mojang:text2speech:1.11.3"}));
+  EXPECT_EQ(requested().back(), "/mojang-libraries/com/mojang/text2speech/1.11.3/text2speech-1.11.3.jar");
 }
 
 TEST_F(InstallVersion, JarNamesTheClientWhileNativesFollowTheId) {
