@@ -1,7 +1,12 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core_error.hpp"
 #include "io/http_client.hpp"
+#include "json/json.hpp"
+#include "version_json.hpp"
 
 namespace launch_core {
 
@@ -9,5 +14,26 @@ namespace launch_core {
 // on every wait for data (the response, and each pause inside a body). No connect time-out of its
 // own and no default header.
 CoreResult<http::Client> http_client();
+
+// The whole body of a GET for `url` without extra headers: Network when no response comes, the
+// body cannot be read, or the status is 400 to 599.
+CoreResult<std::string> fetch_body(http::Client& client, std::string_view url);
+
+// A body that is not the document it should be counts as a failed response, so it is Network and
+// never Json: the document came from the service, not from the player's files.
+CoreError decoding_error(std::string_view url, const json::JsonError& error);
+
+// The body of a GET for `url`, read as a T.
+template <class T>
+CoreResult<T> fetch_document(http::Client& client, std::string_view url) {
+  auto body = fetch_body(client, url);
+  if (!body) return core_fail(std::move(body.error()));
+  auto document = json::read<T>(*body);
+  if (!document) return core_fail(decoding_error(url, document.error()));
+  return std::move(*document);
+}
+
+// The version document at `url`, fetched with a client of its own.
+CoreResult<VersionJson> fetch_json(std::string_view url);
 
 }  // namespace launch_core

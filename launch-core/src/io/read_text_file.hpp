@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core_error.hpp"
+
+namespace launch_core {
+
+// The whole content of a text file. Io when it cannot be opened or read, and when it is not valid
+// UTF-8 (std::errc::illegal_byte_sequence).
+CoreResult<std::string> read_text_file(const std::filesystem::path& path);
+
+}  // namespace launch_core
