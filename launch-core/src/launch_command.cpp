@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "compatibility/mod.hpp"
 #include "launch_arguments.hpp"
 #include "maven.hpp"
 #include "rules.hpp"
@@ -78,8 +79,10 @@ void append(std::vector<std::string>& args, std::vector<std::string> more) {
 
 }  // namespace
 
-CoreResult<LaunchCommand> build_launch_command(const fs::path& root, const VersionJson& version,
+CoreResult<LaunchCommand> build_launch_command(const fs::path& root, const VersionJson& given,
                                                LaunchOptions options) {
+  // The installer rewrote the version the same way, so the class path names the jars it fetched.
+  const VersionJson version = apply_apple_silicon_compat(given, options.skip_compatibility);
   if (!version.id) return core_fail(core_error::MissingField{"version json", "id"});
   const std::string& id = *version.id;
   if (!version.mainClass) return core_fail(core_error::MissingField{id, "mainClass"});

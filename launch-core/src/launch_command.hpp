@@ -53,7 +53,8 @@ struct LaunchCommand {
   bool operator==(const LaunchCommand&) const = default;
 };
 
-// The command that starts `version` (parents already merged) installed below `root`. Fails with
+// The command that starts `version` (parents already merged) installed below `root`, read through
+// the Apple Silicon rewrite unless the options skip it. Fails with
 // MissingField when the version has no id or no main class, and with InvalidMavenCoordinate when
 // a library that must be found by its name has a name that is not a coordinate.
 CoreResult<LaunchCommand> build_launch_command(const std::filesystem::path& root, const VersionJson& version,

@@ -239,6 +239,33 @@ TEST(LaunchClassPath, ListsAllowedLibrariesOnceThenTheJarTheVersionNames) {
             ":/mc/versions/1.21/1.21.jar");
 }
 
+TEST(LaunchClassPath, NamesThePinnedArm64JarsUnlessTheRewriteIsSkipped) {
+  const VersionJson version = version_from(R"({
+    "id": "lwjgl2", "mainClass": "net.minecraft.client.main.Main",
+    "libraries": [
+      {"name": "org.lwjgl.lwjgl:lwjgl:2.9.2-nightly-20140822",
+       "downloads": {"artifact": {"path": "org/lwjgl/lwjgl/lwjgl/2.9.2-nightly-20140822/lwjgl-2.9.2-nightly-20140822.jar",
+                                  "url": "u", "sha1": "s", "size": 1}}}
+    ]
+  })");
+  const std::string own_lwjgl =
+      "/mc/libraries/org/lwjgl/lwjgl/lwjgl/2.9.2-nightly-20140822/lwjgl-2.9.2-nightly-20140822.jar";
+  const std::string pinned_lwjgl =
+      "/mc/libraries/org/lwjgl/lwjgl/lwjgl/2.9.4-nightly-20150209/lwjgl-2.9.4-nightly-20150209.jar";
+
+  auto rewritten = build_launch_command("/mc", version, default_options());
+  ASSERT_TRUE(rewritten) << rewritten.error().message();
+  const std::string rewritten_path = class_path_of(*rewritten);
+  EXPECT_EQ(rewritten_path.find(own_lwjgl), std::string::npos) << rewritten_path;
+  EXPECT_NE(rewritten_path.find(pinned_lwjgl), std::string::npos) << rewritten_path;
+
+  LaunchOptions options = default_options();
+  options.skip_compatibility = true;
+  auto kept = build_launch_command("/mc", version, std::move(options));
+  ASSERT_TRUE(kept) << kept.error().message();
+  EXPECT_EQ(class_path_of(*kept), own_lwjgl + ":/mc/versions/lwjgl2/lwjgl2.jar");
+}
+
 TEST(LaunchClassPath, LibraryNameThatIsNotACoordinateFailsTheWholeCall) {
   VersionJson version = version_from(base_version);
   Library library;
