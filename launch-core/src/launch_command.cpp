@@ -77,6 +77,22 @@ void append(std::vector<std::string>& args, std::vector<std::string> more) {
   args.insert(args.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
+// The window size unless the version's own arguments already carry it, then the switches the
+// caller asked for.
+void append_trailing_switches(std::vector<std::string>& args, const LaunchOptions& options) {
+  if (options.resolution) {
+    if (!contains(args, "--width")) append(args, {"--width", fmt::to_string(options.resolution->width)});
+    if (!contains(args, "--height")) append(args, {"--height", fmt::to_string(options.resolution->height)});
+  }
+  if (options.demo) args.emplace_back("--demo");
+  if (options.server) {
+    append(args, {"--server", options.server->host});
+    if (options.server->port) append(args, {"--port", fmt::to_string(*options.server->port)});
+  }
+  if (options.disable_multiplayer) args.emplace_back("--disableMultiplayer");
+  if (options.disable_chat) args.emplace_back("--disableChat");
+}
+
 }  // namespace
 
 CoreResult<LaunchCommand> build_launch_command(const fs::path& root, const VersionJson& given,
@@ -132,17 +148,7 @@ CoreResult<LaunchCommand> build_launch_command(const fs::path& root, const Versi
     append(args, expand_arguments(version.arguments.game, context, features));
   }
 
-  if (options.resolution) {
-    if (!contains(args, "--width")) append(args, {"--width", fmt::to_string(options.resolution->width)});
-    if (!contains(args, "--height")) append(args, {"--height", fmt::to_string(options.resolution->height)});
-  }
-  if (options.demo) args.emplace_back("--demo");
-  if (options.server) {
-    append(args, {"--server", std::move(options.server->host)});
-    if (options.server->port) append(args, {"--port", fmt::to_string(*options.server->port)});
-  }
-  if (options.disable_multiplayer) args.emplace_back("--disableMultiplayer");
-  if (options.disable_chat) args.emplace_back("--disableChat");
+  append_trailing_switches(args, options);
 
   return LaunchCommand{
       .program = std::move(program),

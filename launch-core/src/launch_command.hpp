@@ -54,9 +54,9 @@ struct LaunchCommand {
 };
 
 // The command that starts `version` (parents already merged) installed below `root`, read through
-// the Apple Silicon rewrite unless the options skip it. Fails with
-// MissingField when the version has no id or no main class, and with InvalidMavenCoordinate when
-// a library that must be found by its name has a name that is not a coordinate.
+// the Apple Silicon rewrite unless the options skip it. Fails with MissingField when the version
+// has no id or no main class, and with InvalidMavenCoordinate when a library that must be found by
+// its name has a name that is not a coordinate. Nothing is looked for on disk.
 CoreResult<LaunchCommand> build_launch_command(const std::filesystem::path& root, const VersionJson& version,
                                                LaunchOptions options);
 
