@@ -1,3 +1,4 @@
+#include "utf8.hpp"
 #include "utils/path_text.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@ class Utf8Lossy : public ::testing::TestWithParam<LossyCase> {};
 
 TEST_P(Utf8Lossy, ReplacesEachBrokenSequenceOnce) {
   EXPECT_EQ(utf8_lossy(GetParam().bytes), GetParam().text);
+}
+
+TEST_P(Utf8Lossy, ValidExactlyWhenNothingIsReplaced) {
+  EXPECT_EQ(is_valid_utf8(GetParam().bytes), GetParam().bytes == GetParam().text);
 }
 
 const std::string fffd = "\xEF\xBF\xBD";
