@@ -150,6 +150,7 @@ BENCHMARK(BM_sha1_of_every_file)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10)
-    ->Repetitions(3);
+    ->Repetitions(6)
+    ->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();
