@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contained_path.hpp"
 #include "io/zip/zip_archive.hpp"
 
 namespace launch_core {
@@ -26,20 +27,14 @@ bool is_skipped(std::string_view name, std::span<const std::string> exclude) {
          std::ranges::any_of(exclude, [&](const std::string& prefix) { return name.starts_with(prefix); });
 }
 
-// Where an entry goes below the target directory, or none for an entry to skip. A ".." level is
-// refused even where it would stay inside, so that no name needs resolving to be judged; what
-// remains can be joined as it is.
+// Where an entry goes below the target directory, or none for an entry to skip. The path checks
+// come first, so a NUL-bearing name that would also climb out is refused rather than skipped.
 CoreResult<std::optional<std::filesystem::path>> output_path(std::string_view name,
                                                              const std::filesystem::path& target_dir) {
-  bool unsafe = name.starts_with('/');
-  for (std::size_t start = 0; start <= name.size() && !unsafe;) {
-    std::size_t end = std::min(name.find('/', start), name.size());
-    unsafe = name.substr(start, end - start) == "..";
-    start = end + 1;
-  }
-  if (unsafe) return core_fail(core_error::UnsafePath{target_dir, std::string(name)});
+  auto path = contained_path(target_dir, name);
+  if (!path) return std::unexpected(std::move(path.error()));
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  return target_dir / name;
+  return std::move(*path);
 }
 
 class OutputFile {
