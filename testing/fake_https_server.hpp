@@ -43,7 +43,8 @@ using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;
 // the build's test CA, and creating a server sets SSL_CERT_FILE to that CA so that the real clients
 // trust it. Connections are kept alive and served each on its own thread. A request is matched by
 // method and path (the whole target first, then the target without its query); anything else is
-// answered 404 with an empty body.
+// answered 404 with an empty body. A request body is read by its Content-Length (chunked uploads,
+// which our client never sends, are not understood).
 class FakeHttpsServer {
  public:
   FakeHttpsServer();

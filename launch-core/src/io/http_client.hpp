@@ -92,7 +92,8 @@ class Client {
   std::expected<Response, HttpError> send(const Request& request);
 
   // The exchange with the body handed over piece by piece. An exception thrown by a handler ends
-  // the exchange and leaves this call unchanged; a handler that returns false makes it fail.
+  // the exchange and comes out of this call as it was thrown; a handler that returns false makes
+  // the call fail.
   std::expected<void, HttpError> stream(const Request& request, const HeadHandler& on_head,
                                         const ChunkHandler& on_chunk);
 
