@@ -19,8 +19,4 @@ inline std::string text_or_error(const CoreResult<std::string>& result) {
   return result ? *result : result.error().diagnostic();
 }
 
-inline std::string diagnostic(const CoreError& error) {
-  return error.diagnostic();
-}
-
 }  // namespace launch_core::test_text

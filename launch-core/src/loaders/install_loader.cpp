@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where a Forge-like loader keeps its metadata and installers, and how it names its versions.
+// Where a Forge-like loader keeps its metadata and installers, and how its newest build is chosen.
 struct MavenLoader {
   std::string name;        // "forge" or "neoforge": the artifact and the installer's file name
   std::string repository;  // the artifact's folder in the Maven repository
@@ -41,8 +41,9 @@ CoreResult<std::string> install_merged(const fs::path& root, std::string id,
                                        const InstallCallback& callback) {
   auto merged = load_version(root, id);
   if (!merged) return core_fail(merged.error());
-  if (auto installed = install_version(*merged, root, callback); !installed)
+  if (auto installed = install_version(*merged, root, callback); !installed) {
     return core_fail(installed.error());
+  }
   return id;
 }
 
