@@ -107,8 +107,8 @@ XvfbDisplay::XvfbDisplay(Options options) : options_(options) {
   if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
   const auto screen = std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
   // -displayfd picks a free display number and writes it once the server accepts connections.
-  server_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {},
-                  -1);
+  server_ = spawn(
+      {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {}, -1);
   close(ready[1]);
   std::string number;
   pollfd fd{ready[0], POLLIN, 0};
@@ -190,7 +190,8 @@ CommandResult run_on_display(const XvfbDisplay& display, const std::vector<std::
   CommandResult result;
   char buffer[4096];
   ssize_t n = 0;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   result.status = wait_pid(pid, 60s).value_or(-1);
   return result;
@@ -200,7 +201,8 @@ std::optional<std::string> find_window(const XvfbDisplay& display, const std::st
                                        std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    auto found = run_on_display(display, {"xdotool", "search", "--onlyvisible", "--name", "^" + regex_escape(title) + "$"});
+    auto found = run_on_display(
+        display, {"xdotool", "search", "--onlyvisible", "--name", "^" + regex_escape(title) + "$"});
     if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
     std::this_thread::sleep_for(100ms);
   }

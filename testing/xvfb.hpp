@@ -44,8 +44,8 @@ class XvfbDisplay {
 class AppProcess {
  public:
   // Environment entries given here replace or add to the test's own environment.
-  AppProcess(const XvfbDisplay& display, std::vector<std::string> argv, std::map<std::string, std::string> env,
-             std::filesystem::path output_file);
+  AppProcess(const XvfbDisplay& display, std::vector<std::string> argv,
+             std::map<std::string, std::string> env, std::filesystem::path output_file);
   ~AppProcess();
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;
@@ -53,7 +53,8 @@ class AppProcess {
   pid_t pid() const { return pid_; }
   std::string output() const;
   // Waits until the output contains the text; false when the time runs out or the process ended.
-  bool wait_for_output(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool wait_for_output(const std::string& text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // The exit status (128 + signal when killed by one), or none when still running after the wait.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Terminates the process group and reaps the process.

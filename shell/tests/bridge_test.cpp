@@ -77,7 +77,8 @@ TEST_F(BridgeTest, EventsFromABlockingThreadReachListenersUntilUnlisten) {
 TEST_F(BridgeTest, DocumentsCarryThePolicyAndInlineScriptsDoNotRun) {
   EXPECT_EQ(report_["documentType"], "text/html");
   const auto policy = report_["documentPolicy"].get<std::string>();
-  EXPECT_THAT(policy, ::testing::StartsWith("default-src 'self'; connect-src 'self'; script-src 'self' 'sha256-"));
+  EXPECT_THAT(policy,
+              ::testing::StartsWith("default-src 'self'; connect-src 'self'; script-src 'self' 'sha256-"));
   EXPECT_EQ(report_["scriptType"], "text/javascript");
   EXPECT_TRUE(report_["scriptPolicy"].is_null());
   EXPECT_EQ(report_["missingStatus"], 404);

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include "shell/grant.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(Grant, DefaultSetsResolveToEventListeningOnly) {
-  const shell::Grant grant{.windows = {"main"},
-                           .local = true,
-                           .permissions = {"path:default", "event:default", "window:default", "webview:default",
-                                           "app:default", "image:default", "resources:default", "menu:default",
-                                           "tray:default"}};
+  const shell::Grant grant{
+      .windows = {"main"},
+      .local = true,
+      .permissions = {"path:default", "event:default", "window:default", "webview:default", "app:default",
+                      "image:default", "resources:default", "menu:default", "tray:default"}};
   const auto allowed = shell::resolve_grant(grant);
   ASSERT_TRUE(allowed) << allowed.error();
   EXPECT_EQ(*allowed, (std::vector<shell::AllowedCommand>{{"shell:event.listen", "main", true},
@@ -26,7 +26,8 @@ TEST(Grant, RefusesUnknownSetsAndPatterns) {
 }
 
 TEST(Grant, RemotePagesAreAllowedNothing) {
-  const auto allowed = shell::resolve_grant({.windows = {"main"}, .local = false, .permissions = {"event:default"}});
+  const auto allowed =
+      shell::resolve_grant({.windows = {"main"}, .local = false, .permissions = {"event:default"}});
   ASSERT_TRUE(allowed);
   EXPECT_FALSE(shell::command_allowed(*allowed, "shell:event.listen", "main"));
 }

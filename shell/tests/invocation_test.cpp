@@ -1,3 +1,5 @@
+#include "shell/invocation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "shell/invocation.hpp"
 #include "shell/runtime.hpp"
 
 namespace {
@@ -37,7 +38,8 @@ shell::Invocation make(std::shared_ptr<Answer> answer, nlohmann::json args = nlo
 
 TEST(Invocation, ReadsArgumentsByKeyIntoTheirType) {
   auto answer = std::make_shared<Answer>();
-  auto inv = make(answer, {{"url", "https://x"}, {"n", 300}, {"neg", -1}, {"flag", true}, {"nothing", nullptr}});
+  auto inv =
+      make(answer, {{"url", "https://x"}, {"n", 300}, {"neg", -1}, {"flag", true}, {"nothing", nullptr}});
   EXPECT_EQ(inv.arg<std::string>("url"), "https://x");
   EXPECT_EQ(inv.arg<int>("n"), 300);
   EXPECT_EQ(inv.arg<bool>("flag"), true);
@@ -50,7 +52,8 @@ TEST(Invocation, ReadsArgumentsByKeyIntoTheirType) {
   };
   for (const auto& [result, text] : failures) EXPECT_EQ(result.error(), text);
   EXPECT_EQ(inv.arg<std::uint8_t>("n").error(), "command save: argument n must be an integer from 0 to 255");
-  EXPECT_EQ(inv.arg<unsigned>("neg").error(), "command save: argument neg must be an integer from 0 to 4294967295");
+  EXPECT_EQ(inv.arg<unsigned>("neg").error(),
+            "command save: argument neg must be an integer from 0 to 4294967295");
   EXPECT_FALSE(inv.arg<bool>("n"));
 }
 
@@ -90,7 +93,8 @@ TEST(Runtime, RunBlockingGivesTheResultOrAFailureText) {
   EXPECT_EQ(side_effect, 7);
   EXPECT_EQ(runtime.run_blocking([]() -> int { throw std::runtime_error("no space"); }).error(),
             "blocking task failed: no space");
-  EXPECT_EQ(runtime.run_blocking([]() -> int { throw 5; }).error(), "blocking task failed with an unknown error");
+  EXPECT_EQ(runtime.run_blocking([]() -> int { throw 5; }).error(),
+            "blocking task failed with an unknown error");
 }
 
 TEST(Runtime, SpawnedTasksRunAndMayAwaitBlockingWork) {

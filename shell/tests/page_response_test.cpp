@@ -1,10 +1,10 @@
+#include "shell/page_response.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "shell/page_response.hpp"
 
 namespace {
 
@@ -40,8 +40,8 @@ TEST_F(PageResponseTest, ServesDecodedFilesWithTheirMediaType) {
 }
 
 TEST_F(PageResponseTest, AnyOtherPathIsNotFound) {
-  for (const char* path : {"", "/", "index.html", "/INDEX.html", "/index.html/", "/assets/", "/assets/app.js ",
-                           "/../index.html"}) {
+  for (const char* path : {"", "/", "index.html", "/INDEX.html", "/index.html/", "/assets/",
+                           "/assets/app.js ", "/../index.html"}) {
     const auto response = shell::respond(assets_, "", path);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_FALSE(response.security_policy) << path;
@@ -50,9 +50,12 @@ TEST_F(PageResponseTest, AnyOtherPathIsNotFound) {
 
 TEST(MediaType, ChosenByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/index.html", "text/html"},          {"/assets/index-C2hi5Ka3.js", "text/javascript"},
-      {"/assets/index.css", "text/css"},     {"/assets/icon-Q1sBolnx.png", "image/png"},
-      {"/assets/x.bin", "application/octet-stream"}, {"/assets/js", "application/octet-stream"},
+      {"/index.html", "text/html"},
+      {"/assets/index-C2hi5Ka3.js", "text/javascript"},
+      {"/assets/index.css", "text/css"},
+      {"/assets/icon-Q1sBolnx.png", "image/png"},
+      {"/assets/x.bin", "application/octet-stream"},
+      {"/assets/js", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(shell::media_type_for(path), type) << path;
 }
@@ -62,12 +65,16 @@ TEST(DocumentPolicy, AddsTheScriptHashesToTheScriptSources) {
                                  .global_script_hashes = {"'sha256-g'"},
                                  .document_script_hashes = {{"/a.html", {"'sha256-a'"}}}};
   const std::pair<const char*, const char*> cases[] = {
-      {"default-src 'self'; img-src data:", "default-src 'self'; img-src data:; script-src 'self' 'sha256-g' 'sha256-a'"},
-      {"script-src 'self' https://x; default-src 'none'", "script-src 'self' https://x 'sha256-g' 'sha256-a'; default-src 'none'"},
+      {"default-src 'self'; img-src data:",
+       "default-src 'self'; img-src data:; script-src 'self' 'sha256-g' 'sha256-a'"},
+      {"script-src 'self' https://x; default-src 'none'",
+       "script-src 'self' https://x 'sha256-g' 'sha256-a'; default-src 'none'"},
       {"img-src data:", "img-src data:"},
   };
-  for (const auto& [policy, served] : cases) EXPECT_EQ(shell::document_policy(policy, assets, "/a.html"), served);
-  EXPECT_EQ(shell::document_policy("default-src 'self'", assets, "/b.html"), "default-src 'self'; script-src 'self' 'sha256-g'");
+  for (const auto& [policy, served] : cases)
+    EXPECT_EQ(shell::document_policy(policy, assets, "/a.html"), served);
+  EXPECT_EQ(shell::document_policy("default-src 'self'", assets, "/b.html"),
+            "default-src 'self'; script-src 'self' 'sha256-g'");
 }
 
 TEST(BrotliDecode, RefusesDamagedStreams) {

@@ -1,14 +1,14 @@
 // A minimal application on the shell: its page (probe/) calls these commands and reports what it
 // observed through "report", which prints the report and ends the process.
+#include <fmt/format.h>
+
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "shell/shell.hpp"
 
@@ -40,7 +40,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"drop", [](shell::Invocation) {}},
       {"blocking_throw",
        [](shell::Invocation inv) {
-         auto value = inv.app().runtime().run_blocking([]() -> int { throw std::runtime_error("disk on fire"); });
+         auto value =
+             inv.app().runtime().run_blocking([]() -> int { throw std::runtime_error("disk on fire"); });
          inv.reject(value ? "no failure" : value.error());
        }},
       {"emit_from_blocking",
@@ -97,7 +98,8 @@ int main() {
   builder.invoke_handler([](shell::Invocation& inv) {
     const auto it = handlers().find(inv.command());
     if (it == handlers().end()) return false;
-    inv.app().runtime().spawn([handler = it->second, inv = std::move(inv)]() mutable { handler(std::move(inv)); });
+    inv.app().runtime().spawn(
+        [handler = it->second, inv = std::move(inv)]() mutable { handler(std::move(inv)); });
     return true;
   });
   auto app = builder.build(probe_context());
