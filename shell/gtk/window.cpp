@@ -25,6 +25,21 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     fmt::print(stderr, "shell: loaded {}\n", webkit_web_view_get_uri(view));
 }
 
+// The window only ever shows the application's own pages: a link, a script or a file dropped on the
+// view (which WebKit turns into a navigation when the page does not take the drop) would otherwise
+// replace the page with one that has no bridge. Outside links go through the system opener.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (is_app_page(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto& window = *static_cast<WebWindow*>(data);
   window.window = nullptr;
@@ -63,6 +78,7 @@ WebWindow& create_window(AppCore& core, const WindowSettings& settings) {
                      guarded("page load", [&] { on_load_changed(view, event, data); });
                    }),
                    &window);
+  g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   gtk_container_add(GTK_CONTAINER(window.window), GTK_WIDGET(window.view));
   g_signal_connect(window.window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                      guarded("window close", [&] { on_destroy(widget, data); });

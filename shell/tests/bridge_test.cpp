@@ -85,4 +85,8 @@ TEST_F(BridgeTest, DocumentsCarryThePolicyAndInlineScriptsDoNotRun) {
   EXPECT_EQ(report_["inlineRan"], false);
 }
 
+TEST_F(BridgeTest, TheWindowNeverLeavesTheApplicationsPages) {
+  EXPECT_EQ(report_["stayed"], "app://localhost/index.html");
+}
+
 }  // namespace

@@ -52,6 +52,12 @@ try {
   document.head.appendChild(inline);
   await sleep(50);
   results.inlineRan = window.inlineRan === true;
+
+  // The window keeps showing the application's page whatever the page asks for.
+  location.assign('data:text/html,elsewhere');
+  window.open('https://example.invalid/');
+  await sleep(300);
+  results.stayed = location.href;
 } catch (error) {
   results.crash = String(error);
 }
