@@ -85,6 +85,11 @@ TEST_F(BridgeTest, DocumentsCarryThePolicyAndInlineScriptsDoNotRun) {
   EXPECT_EQ(report_["inlineRan"], false);
 }
 
+TEST_F(BridgeTest, WindowOperationsReachTheWindow) {
+  EXPECT_EQ(report_["visibility"], json::parse(R"(["hidden","visible"])"));
+  EXPECT_EQ(report_["unknownWindow"], false);
+}
+
 TEST_F(BridgeTest, TheWindowNeverLeavesTheApplicationsPages) {
   EXPECT_EQ(report_["stayed"], "app://localhost/index.html");
 }

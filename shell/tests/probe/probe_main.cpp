@@ -53,6 +53,17 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
          });
          done ? inv.resolve("null") : inv.reject(done.error());
        }},
+      {"window",
+       [](shell::Invocation inv) {
+         auto op = inv.arg<std::string>("op");
+         auto window = inv.app().window("main");
+         if (!op || !window) return inv.reject(op ? "no window main" : op.error());
+         if (*op == "hide") window->hide();
+         if (*op == "show") window->show();
+         if (*op == "unminimize") window->unminimize();
+         if (*op == "focus") window->focus();
+         inv.resolve(nlohmann::json(inv.app().window("nope").has_value()).dump());
+       }},
       {"state",
        [](shell::Invocation inv) {
          const int calls = ++inv.app().state<CallCount>().calls;

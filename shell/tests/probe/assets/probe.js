@@ -53,6 +53,16 @@ try {
   await sleep(50);
   results.inlineRan = window.inlineRan === true;
 
+  // Window operations are posted to the main thread; the page sees them as visibility changes.
+  const visibility = [];
+  results.unknownWindow = await bridge.invoke('window', { op: 'hide' });
+  await until(() => document.visibilityState === 'hidden', 3000);
+  visibility.push(document.visibilityState);
+  for (const op of ['show', 'unminimize', 'focus']) await bridge.invoke('window', { op });
+  await until(() => document.visibilityState === 'visible', 3000);
+  visibility.push(document.visibilityState);
+  results.visibility = visibility;
+
   // The window keeps showing the application's page whatever the page asks for.
   location.assign('data:text/html,elsewhere');
   window.open('https://example.invalid/');
