@@ -1,0 +1,18 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "shell/shell_config.hpp"
+
+namespace launcher {
+
+// The https origin (scheme, host, port when given) of an address such as the distribution server's.
+std::expected<std::string, std::string> web_origin(std::string_view address);
+
+// The embedded configuration: identity, the window "main", policy, icons, package info, grant.
+// Fails only when one of its fixed values does not parse.
+std::expected<shell::ShellConfig, std::string> shell_config();
+
+}  // namespace launcher

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+
+#include "locked.hpp"
+#include "manifest.hpp"
+#include "pending_sign_in.hpp"
+
+namespace launcher {
+
+// The one shared record of the run, owned by the shell's state registry and borrowed by handlers.
+struct AppState {
+  explicit AppState(std::filesystem::path data_dir) : data_dir(std::move(data_dir)) {}
+
+  const std::filesystem::path data_dir;
+  Locked<std::optional<Manifest>> manifest_cache;
+  Locked<std::optional<PendingSignIn>> pending_sign_in;
+  std::atomic<bool> sign_in_cancelled{false};
+  std::atomic<bool> launching{false};
+};
+
+// A copy of the cached manifest, taken under the lock; none before the first successful fetch.
+std::optional<Manifest> manifest_snapshot(const AppState& state);
+
+}  // namespace launcher

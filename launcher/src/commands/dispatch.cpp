@@ -1,0 +1,52 @@
+#include "commands/dispatch.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "app_error.hpp"
+
+namespace launcher {
+namespace {
+
+// Stands in for each handler until it is written.
+void not_yet_available(shell::Invocation invocation) {
+  invocation.reject(command_error_text(app_error::Other{"commande non disponible"}));
+}
+
+constexpr std::array<CommandEntry, 12> kCommands = {{
+    {"play", not_yet_available},
+    {"repair", not_yet_available},
+    {"sign_out", not_yet_available},
+    {"ad_image", not_yet_available},
+    {"bootstrap", not_yet_available},
+    {"player_skin", not_yet_available},
+    {"sign_in_wait", not_yet_available},
+    {"save_settings", not_yet_available},
+    {"sign_in_start", not_yet_available},
+    {"open_external", not_yet_available},
+    {"sign_in_cancel", not_yet_available},
+    {"open_game_folder", not_yet_available},
+}};
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() {
+  return kCommands;
+}
+
+const CommandEntry* find_command(std::string_view name) {
+  const auto it = std::ranges::find(kCommands, name, &CommandEntry::name);
+  return it == kCommands.end() ? nullptr : &*it;
+}
+
+bool invoke_handler(shell::Invocation& invocation) {
+  const auto* entry = find_command(invocation.command());
+  if (!entry) return false;
+  auto& runtime = invocation.app().runtime();
+  runtime.spawn([handler = entry->handler, invocation = std::move(invocation)]() mutable {
+    handler(std::move(invocation));
+  });
+  return true;
+}
+
+}  // namespace launcher

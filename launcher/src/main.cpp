@@ -1,0 +1,55 @@
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "commands/dispatch.hpp"
+#include "config/app_context.hpp"
+#include "config/asset_table.hpp"
+#include "context_thread.hpp"
+#include "setup.hpp"
+#include "shell/app.hpp"
+
+namespace {
+
+// The embedded configuration and page files are built on a thread with a large stack.
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+// The status of a start that fails before the application exists.
+constexpr int kStartFailure = 101;
+
+std::expected<shell::Context, std::string> build_context() {
+  try {
+    return launcher::generate_app_context(launcher::asset_table());
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+}  // namespace
+
+int main() {
+  shell::Builder builder;
+  builder.setup([](const shell::AppHandle& app) -> std::expected<void, std::string> {
+    if (auto done = launcher::setup_app(app); !done) return std::unexpected(done.error().display());
+    return {};
+  });
+  builder.invoke_handler(launcher::invoke_handler);
+
+  std::optional<std::expected<shell::Context, std::string>> context;
+  if (auto ran = launcher::run_with_stack(kContextStack, [&] { context = build_context(); }); !ran) {
+    fmt::print(stderr, "impossible de démarrer le fil du contexte : {}\n", ran.error());
+    return kStartFailure;
+  }
+  if (!*context) {
+    fmt::print(stderr, "la construction du contexte généré a échoué : {}\n", context->error());
+    return kStartFailure;
+  }
+
+  auto app = builder.build(std::move(**context));
+  if (!app) {
+    fmt::print(stderr, "erreur lors du démarrage du launcher: {}\n", app.error());
+    return kStartFailure;
+  }
+  app->run();
+}

@@ -1,0 +1,122 @@
+// The built launcher started as a user would, under Xvfb with an empty per-user data directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <tuple>
+
+#include "testing/scratch_dir.hpp"
+#include "testing/xvfb.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "Thornvale Launcher";
+constexpr const char* kPageLoaded = "shell: loaded app://localhost/index.html";
+
+class LauncherStart : public ::testing::Test {
+ protected:
+  fs::path data_dir() const { return home_.path() / "data" / "com.quorbex.selbor.launcher"; }
+
+  std::unique_ptr<testing::AppProcess> start(const testing::XvfbDisplay& display, const std::string& log) {
+    const auto& home = home_.path();
+    return std::make_unique<testing::AppProcess>(
+        display, std::vector<std::string>{THORNVALE_LAUNCHER_EXE},
+        std::map<std::string, std::string>{{"HOME", home.string()},
+                                           {"XDG_DATA_HOME", (home / "data").string()},
+                                           {"XDG_CACHE_HOME", (home / "cache").string()},
+                                           {"XDG_CONFIG_HOME", (home / "config").string()},
+                                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                                           {"THORNVALE_SHELL_TRACE", "1"}},
+        home / log);
+  }
+
+  // Every entry below the data directory with its kind, size and modification time.
+  std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type>> snapshot() const {
+    std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type>> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(data_dir())) {
+      const bool dir = entry.is_directory();
+      entries[entry.path().lexically_relative(data_dir()).string()] = {dir, dir ? 0 : entry.file_size(),
+                                                                       entry.last_write_time()};
+    }
+    return entries;
+  }
+
+  testing::ScratchDir home_;
+};
+
+TEST_F(LauncherStart, OpensTheCentredWindowAndMakesTheDataDirectory) {
+  testing::XvfbDisplay display;
+  {
+    auto app = start(display, "first.log");
+    ASSERT_TRUE(app->wait_for_output(kPageLoaded)) << app->output();
+    const auto window = testing::find_window(display, kTitle);
+    ASSERT_TRUE(window) << app->output();
+    const auto geometry = testing::window_geometry(display, *window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, 1100);
+    EXPECT_EQ(geometry->height, 660);
+    EXPECT_EQ(geometry->x, (display.width() - 1100) / 2);
+    EXPECT_EQ(geometry->y, (display.height() - 660) / 2);
+    // The page's own dark backdrop, not the web view's white, once the style sheet is applied.
+    const auto backdrop = testing::wait_for_pixel(
+        display, geometry->x + geometry->width - 40, geometry->y + geometry->height - 40,
+        [](const testing::Rgb& c) { return c.red < 48 && c.green < 48 && c.blue < 48; });
+    ASSERT_TRUE(backdrop);
+    EXPECT_LT(backdrop->red + backdrop->green + backdrop->blue, 144) << "the page was not painted";
+    fs::create_directories(THORNVALE_SCREENSHOT_DIR);
+    EXPECT_TRUE(testing::take_screenshot(display, fs::path(THORNVALE_SCREENSHOT_DIR) / "launcher-start.png"));
+  }
+  for (const char* dir : {"minecraft", "instance", "instance/mods", "instance/logs", "cache"})
+    EXPECT_TRUE(fs::is_directory(data_dir() / dir)) << dir;
+
+  const auto before = snapshot();
+  std::this_thread::sleep_for(1100ms);  // so that a rewrite would show in the modification times
+  {
+    auto again = start(display, "second.log");
+    ASSERT_TRUE(again->wait_for_output(kPageLoaded)) << again->output();
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(LauncherStart, AFileNamedInstanceEndsTheProgramWithTheFileError) {
+  testing::XvfbDisplay display;
+  fs::create_directories(data_dir());
+  std::ofstream(data_dir() / "instance") << "in the way";
+  auto app = start(display, "blocked.log");
+  const auto status = app->wait_exit(60s);
+  ASSERT_TRUE(status) << app->output();
+  EXPECT_EQ(*status, 1) << app->output();
+  EXPECT_NE(app->output().find("Erreur de fichier : "), std::string::npos) << app->output();
+  EXPECT_TRUE(fs::is_directory(data_dir() / "minecraft"));
+  EXPECT_FALSE(fs::exists(data_dir() / "cache"));
+  EXPECT_EQ(app->output().find("shell: answer"), std::string::npos) << "no command may run without setup";
+}
+
+TEST_F(LauncherStart, TheWindowCannotBeMadeSmallerThanItsMinimum) {
+  testing::XvfbDisplay display({.window_manager = true});
+  auto app = start(display, "resize.log");
+  ASSERT_TRUE(app->wait_for_output(kPageLoaded)) << app->output();
+  const auto window = testing::find_window(display, kTitle);
+  ASSERT_TRUE(window);
+  const auto resize_to = [&](int width, int height) {
+    testing::run_on_display(
+        display, {"xdotool", "windowsize", "--sync", *window, std::to_string(width), std::to_string(height)});
+    return testing::window_geometry(display, *window);
+  };
+  const auto larger = resize_to(800, 500);
+  ASSERT_TRUE(larger);
+  EXPECT_EQ(larger->width, 800);
+  EXPECT_EQ(larger->height, 500);
+  const auto smaller = resize_to(300, 200);
+  ASSERT_TRUE(smaller);
+  EXPECT_EQ(smaller->width, 640);
+  EXPECT_EQ(smaller->height, 420);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/app_handle.hpp"
+#include "shell/context.hpp"
+#include "shell/invocation.hpp"
+
+namespace shell {
+
+// Called once on the main thread after the windows exist and before any invocation is delivered.
+// An error ends the program, its text written to standard error.
+using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
+
+// Called on the main thread for every application command a page sends. Returning true means the
+// dispatcher took the invocation (it answers later); false makes the shell answer "not found".
+using Dispatcher = std::function<bool(Invocation&)>;
+
+class App {
+ public:
+  AppHandle handle() const { return AppHandle(core_); }
+
+  // Runs the event loop: creates the windows, calls the setup hook, loads the pages. Returns
+  // never: when the last window closes the process ends without waiting for running tasks.
+  [[noreturn]] void run();
+
+ private:
+  friend class Builder;
+  explicit App(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+  std::shared_ptr<detail::AppCore> core_;
+};
+
+class Builder {
+ public:
+  Builder& setup(SetupHook hook);
+  Builder& invoke_handler(Dispatcher dispatcher);
+  // Connects to the display and prepares the application scheme; fails when there is no display
+  // or the configuration asks for something this shell does not offer.
+  std::expected<App, std::string> build(Context context);
+
+ private:
+  SetupHook setup_;
+  Dispatcher dispatcher_;
+};
+
+}  // namespace shell

@@ -1,0 +1,122 @@
+// A minimal application on the shell: its page (probe/) calls these commands and reports what it
+// observed through "report", which prints the report and ends the process.
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace probe {
+shell::AssetTable probe_assets();
+}
+
+namespace {
+
+struct CallCount {
+  std::atomic<int> calls{0};
+};
+
+using Handler = std::function<void(shell::Invocation)>;
+
+const std::map<std::string, Handler, std::less<>>& handlers() {
+  static const std::map<std::string, Handler, std::less<>> table = {
+      {"echo",
+       [](shell::Invocation inv) {
+         auto text = inv.app().runtime().run_blocking([args = inv.args()] { return args.dump(); });
+         text ? inv.resolve(*text) : inv.reject(text.error());
+       }},
+      {"echo_text",
+       [](shell::Invocation inv) {
+         auto text = inv.arg<std::string>("text");
+         text ? inv.resolve(nlohmann::json(*text).dump()) : inv.reject(text.error());
+       }},
+      {"fail", [](shell::Invocation inv) { inv.reject("boom"); }},
+      {"drop", [](shell::Invocation) {}},
+      {"blocking_throw",
+       [](shell::Invocation inv) {
+         auto value =
+             inv.app().runtime().run_blocking([]() -> int { throw std::runtime_error("disk on fire"); });
+         inv.reject(value ? "no failure" : value.error());
+       }},
+      {"emit_from_blocking",
+       [](shell::Invocation inv) {
+         auto count = inv.arg<int>("count");
+         if (!count) return inv.reject(count.error());
+         auto done = inv.app().runtime().run_blocking([app = inv.app(), count = *count] {
+           for (int i = 0; i < count; ++i) app.emit("probe://tick", nlohmann::json{{"n", i}}.dump());
+         });
+         done ? inv.resolve("null") : inv.reject(done.error());
+       }},
+      {"window",
+       [](shell::Invocation inv) {
+         auto op = inv.arg<std::string>("op");
+         auto window = inv.app().window("main");
+         if (!op || !window) return inv.reject(op ? "no window main" : op.error());
+         if (*op == "hide") window->hide();
+         if (*op == "show") window->show();
+         if (*op == "unminimize") window->unminimize();
+         if (*op == "focus") window->focus();
+         inv.resolve(nlohmann::json(inv.app().window("nope").has_value()).dump());
+       }},
+      {"state",
+       [](shell::Invocation inv) {
+         const int calls = ++inv.app().state<CallCount>().calls;
+         inv.resolve(std::to_string(calls));
+       }},
+      {"report",
+       [](shell::Invocation inv) {
+         fmt::print("probe-report: {}\n", inv.args().dump());
+         std::fflush(stdout);
+         std::_Exit(0);
+       }},
+  };
+  return table;
+}
+
+shell::Context probe_context() {
+  shell::WindowSettings window;
+  window.label = "main";
+  window.url = "index.html";
+  window.title = "Shell Probe";
+  window.width = 700;
+  window.height = 400;
+  shell::ShellConfig config;
+  config.product_name = "Shell Probe";
+  config.bundle_identifier = "org.example.shell-probe";
+  config.window_settings = {window};
+  config.security_policy = "default-src 'self'; connect-src 'self'";
+  config.package_info.name = "Shell Probe";
+  config.package_info.package_name = "shell-probe";
+  config.window_grant = shell::Grant{.windows = {"main"}, .local = true, .permissions = {"event:default"}};
+  auto allowed = shell::resolve_grant(config.window_grant);
+  return shell::Context{.config = config, .allow_list = *allowed, .assets = probe::probe_assets()};
+}
+
+}  // namespace
+
+int main() {
+  shell::Builder builder;
+  builder.setup([](const shell::AppHandle& app) -> std::expected<void, std::string> {
+    app.manage<CallCount>();
+    return {};
+  });
+  builder.invoke_handler([](shell::Invocation& inv) {
+    const auto it = handlers().find(inv.command());
+    if (it == handlers().end()) return false;
+    inv.app().runtime().spawn(
+        [handler = it->second, inv = std::move(inv)]() mutable { handler(std::move(inv)); });
+    return true;
+  });
+  auto app = builder.build(probe_context());
+  if (!app) {
+    fmt::print(stderr, "probe: {}\n", app.error());
+    return 1;
+  }
+  app->run();
+}
