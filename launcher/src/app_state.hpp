@@ -21,6 +21,9 @@ struct AppState {
   std::atomic<bool> launching{false};
 };
 
+// Replaces the cached manifest with a copy of `manifest`, made under the lock.
+void store_manifest(Locked<std::optional<Manifest>>& cache, const Manifest& manifest);
+
 // A copy of the cached manifest, taken under the lock; none before the first successful fetch.
 std::optional<Manifest> manifest_snapshot(const AppState& state);
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace launcher {
+
+// The text without its leading Unicode white space (the White_Space property, read as UTF-8;
+// an invalid byte is not white space).
+std::string_view skip_white_space(std::string_view text);
+
+// Empty or made only of Unicode white space. A text that passes is used untrimmed.
+bool is_blank(std::string_view text);
+
+}  // namespace launcher
