@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "blank_text.hpp"
+#include "white_space.hpp"
 #include "store_file.hpp"
 
 namespace launcher {

@@ -1,4 +1,4 @@
-#include "blank_text.hpp"
+#include "white_space.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace launcher {
 namespace {
 
-TEST(BlankTextTest, EveryUnicodeWhiteSpaceCharacterIsBlank) {
+TEST(WhiteSpace, EveryUnicodeWhiteSpaceCharacterIsBlank) {
   const std::string_view white[] = {"\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085",
                                     "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
                                     "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
@@ -15,14 +15,14 @@ TEST(BlankTextTest, EveryUnicodeWhiteSpaceCharacterIsBlank) {
   std::string all;
   for (const auto one : white) {
     EXPECT_TRUE(is_blank(one)) << testing::PrintToString(one);
-    EXPECT_EQ(leading_white_space_size(std::string(one) + "x"), one.size()) << testing::PrintToString(one);
+    EXPECT_EQ(skip_white_space(std::string(one) + "x"), "x") << testing::PrintToString(one);
     all += one;
   }
   EXPECT_TRUE(is_blank(all));
   EXPECT_TRUE(is_blank(""));
 }
 
-TEST(BlankTextTest, AnythingElseIsNotBlank) {
+TEST(WhiteSpace, AnythingElseIsNotBlank) {
   for (const std::string_view text : {
            std::string_view("a"),
            std::string_view("  a  "),
