@@ -4,6 +4,10 @@
 #include <array>
 
 #include "app_error.hpp"
+#include "commands/bootstrap.hpp"
+#include "commands/repair.hpp"
+#include "commands/save_settings.hpp"
+#include "commands/sign_out.hpp"
 
 namespace launcher {
 namespace {
@@ -15,13 +19,13 @@ void not_yet_available(shell::Invocation invocation) {
 
 constexpr std::array<CommandEntry, 12> kCommands = {{
     {"play", not_yet_available},
-    {"repair", not_yet_available},
-    {"sign_out", not_yet_available},
+    {"repair", handle_repair},
+    {"sign_out", handle_sign_out},
     {"ad_image", not_yet_available},
-    {"bootstrap", not_yet_available},
+    {"bootstrap", handle_bootstrap},
     {"player_skin", not_yet_available},
     {"sign_in_wait", not_yet_available},
-    {"save_settings", not_yet_available},
+    {"save_settings", handle_save_settings},
     {"sign_in_start", not_yet_available},
     {"open_external", not_yet_available},
     {"sign_in_cancel", not_yet_available},

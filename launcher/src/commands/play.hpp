@@ -1,0 +1,20 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "app_error.hpp"
+#include "shell/runtime.hpp"
+
+namespace launcher {
+
+// One play run, from the manifest check to the game's exit.
+using PlayRun = std::move_only_function<AppResult<void>()>;
+
+// The work of "play": runs `run` on the blocking pool unless a launch is already in progress
+// (Other "un lancement est déjà en cours", answered at once). `launching` (AppState's flag) is
+// taken with one atomic exchange, so of two plays sent together exactly one runs, and it is given
+// back once the run has ended, however it ended.
+AppResult<void> play(std::atomic<bool>& launching, shell::Runtime& runtime, PlayRun run);
+
+}  // namespace launcher
