@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,5 +33,15 @@ inline shell::Invocation invocation(std::shared_ptr<Answer> answer, std::string 
   return shell::Invocation(shell::AppHandle(nullptr), "main", std::move(command), std::move(args),
                            std::make_shared<RecordingSink>(std::move(answer)));
 }
+
+// Hands the answer to a waiting test, whichever thread gives it.
+class PromiseSink : public shell::detail::ReplySink {
+ public:
+  explicit PromiseSink(std::promise<Answer>& answer) : answer_(answer) {}
+  void send(bool ok, std::string text) override { answer_.set_value({ok, std::move(text)}); }
+
+ private:
+  std::promise<Answer>& answer_;
+};
 
 }  // namespace launcher::invocation_test

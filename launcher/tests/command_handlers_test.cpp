@@ -1,0 +1,90 @@
+// The handlers as the dispatcher starts them, on an application without a display.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "app_state.hpp"
+#include "commands/dispatch.hpp"
+#include "invocation_test_support.hpp"
+#include "settings.hpp"
+#include "service_endpoints.hpp"
+#include "testing/headless_app.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/service_server.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using invocation_test::Answer;
+
+class CommandHandlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.reset();
+    app.manage<AppState>(data);
+  }
+
+  Answer call(std::string command, nlohmann::json args = nlohmann::json::object()) {
+    std::promise<Answer> answer;
+    shell::Invocation invocation(app, "main", std::move(command), std::move(args),
+                                 std::make_shared<invocation_test::PromiseSink>(answer));
+    EXPECT_TRUE(invoke_handler(invocation));
+    return answer.get_future().get();
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
+  testing::ScratchDir scratch;
+  const fs::path data = scratch / "data";
+  const shell::AppHandle app = testing::headless_app();
+};
+
+TEST_F(CommandHandlers, BootstrapAnswersWhatThePageDrawsAndCachesTheManifest) {
+  server.route(
+      "GET",
+      testing::service_prefix(&launch_core::ServiceEndpoints::distribution) +
+          "/static/selbor-launcher/manifest.json",
+      testing::FakeResponse{
+          .body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})"});
+
+  const auto answer = call("bootstrap");
+
+  ASSERT_TRUE(answer.ok) << answer.text;
+  const auto page = nlohmann::json::parse(answer.text);
+  EXPECT_EQ(page["launcherVersion"], "1.1.0");
+  EXPECT_EQ(page["manifest"]["minecraft"]["version"], "1.21");
+  EXPECT_EQ(page["manifestError"], nullptr);
+  EXPECT_EQ(page["account"], nullptr);
+  EXPECT_EQ(page["gameDirectory"], (data / "instance").string());
+  ASSERT_TRUE(manifest_snapshot(app.state<AppState>()));
+  EXPECT_TRUE(fs::is_regular_file(data / "settings.json"));
+}
+
+TEST_F(CommandHandlers, SaveSettingsAnswersTheNormalisedSettings) {
+  const auto answer = call("save_settings", {{"settings", {{"maxRamMb", 100}, {"javaPath", " "}}}});
+  EXPECT_EQ(answer, (Answer{true, R"({"maxRamMb":1024,"extraJvmArgs":"","javaPath":null,"windowWidth":null,)"
+                                  R"("windowHeight":null,"fullscreen":false,"keepLauncherOpen":false,)"
+                                  R"("wrapperCommand":""})"}));
+  EXPECT_EQ(load_settings(data).maxRamMb, 1024u);
+}
+
+TEST_F(CommandHandlers, AnArgumentErrorAnswersBeforeAnythingIsWritten) {
+  EXPECT_EQ(call("save_settings"), (Answer{false, "command save_settings: missing argument settings"}));
+  EXPECT_EQ(call("save_settings", {{"settings", {{"maxRamMb", "4096"}}}}).ok, false);
+  EXPECT_FALSE(fs::exists(data / "settings.json"));
+}
+
+TEST_F(CommandHandlers, SignOutAndRepairAnswerNull) {
+  fs::create_directories(data);
+  std::ofstream(data / "account.json") << R"({"uuid": "u", "username": "n", "refreshToken": "t"})";
+  EXPECT_EQ(call("sign_out"), (Answer{true, "null"}));
+  EXPECT_EQ(call("sign_out"), (Answer{true, "null"}));
+  EXPECT_FALSE(fs::exists(data / "account.json"));
+
+  EXPECT_EQ(call("repair"), (Answer{true, "null"}));
+  EXPECT_TRUE(fs::is_regular_file(data / "state.json"));
+}
+
+}  // namespace
+}  // namespace launcher
