@@ -86,5 +86,18 @@ TEST_F(CommandHandlers, SignOutAndRepairAnswerNull) {
   EXPECT_TRUE(fs::is_regular_file(data / "state.json"));
 }
 
+TEST_F(CommandHandlers, HandlersWithNothingToWorkOnAnswerTheirOwnTexts) {
+  const std::pair<Answer, Answer> cases[] = {
+      {call("sign_in_wait"), {false, "Erreur de connexion Microsoft : aucune connexion en cours"}},
+      {call("sign_in_cancel"), {true, "null"}},
+      {call("player_skin"), {false, "Erreur de connexion Microsoft : aucun compte connecté"}},
+      {call("ad_image"), {false, "aucune image de publicité à afficher"}},
+      {call("open_external"), {false, "command open_external: missing argument url"}},
+      {call("open_external", {{"url", 42}}), {false, "command open_external: argument url must be a string"}},
+      {call("open_external", {{"url", "file:///etc/passwd"}}), {false, "lien non autorisé"}},
+  };
+  for (const auto& [answer, expected] : cases) EXPECT_EQ(answer, expected) << expected.text;
+}
+
 }  // namespace
 }  // namespace launcher

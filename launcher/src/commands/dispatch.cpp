@@ -5,8 +5,11 @@
 
 #include "app_error.hpp"
 #include "commands/bootstrap.hpp"
+#include "commands/openers.hpp"
+#include "commands/pictures.hpp"
 #include "commands/repair.hpp"
 #include "commands/save_settings.hpp"
+#include "commands/sign_in.hpp"
 #include "commands/sign_out.hpp"
 
 namespace launcher {
@@ -21,15 +24,15 @@ constexpr std::array<CommandEntry, 12> kCommands = {{
     {"play", not_yet_available},
     {"repair", handle_repair},
     {"sign_out", handle_sign_out},
-    {"ad_image", not_yet_available},
+    {"ad_image", handle_ad_image},
     {"bootstrap", handle_bootstrap},
-    {"player_skin", not_yet_available},
-    {"sign_in_wait", not_yet_available},
+    {"player_skin", handle_player_skin},
+    {"sign_in_wait", handle_sign_in_wait},
     {"save_settings", handle_save_settings},
-    {"sign_in_start", not_yet_available},
-    {"open_external", not_yet_available},
-    {"sign_in_cancel", not_yet_available},
-    {"open_game_folder", not_yet_available},
+    {"sign_in_start", handle_sign_in_start},
+    {"open_external", handle_open_external},
+    {"sign_in_cancel", handle_sign_in_cancel},
+    {"open_game_folder", handle_open_game_folder},
 }};
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "commands/pictures.hpp"
+
+#include <utility>
+
+#include "account_store.hpp"
+#include "ad_image.hpp"
+#include "commands/await_blocking.hpp"
+#include "commands/command_answer.hpp"
+#include "skins.hpp"
+#include "white_space.hpp"
+
+namespace launcher {
+
+AppResult<std::string> player_skin(const AppState& state, shell::Runtime& runtime) {
+  auto account = load_account(state.data_dir);
+  if (!account) return app_fail(app_error::Auth{"aucun compte connecté"});
+  return await_blocking(runtime, [data_dir = state.data_dir, uuid = std::move(account->uuid)] {
+    return fetch_player_skin(data_dir, uuid);
+  });
+}
+
+std::optional<std::string> ad_image_url(const std::optional<Manifest>& manifest) {
+  if (!manifest || !manifest->ui.ad) return std::nullopt;
+  const auto& card = *manifest->ui.ad;
+  if (!card.enabled || !card.imageUrl || is_blank(*card.imageUrl)) return std::nullopt;
+  return card.imageUrl;
+}
+
+AppResult<std::string> ad_image(const AppState& state, shell::Runtime& runtime) {
+  auto image_url = ad_image_url(manifest_snapshot(state));
+  if (!image_url) return app_fail(app_error::Other{"aucune image de publicité à afficher"});
+  return await_blocking(runtime, [data_dir = state.data_dir, image_url = std::move(*image_url)] {
+    return fetch_ad_image(data_dir, image_url);
+  });
+}
+
+void handle_player_skin(shell::Invocation invocation) {
+  const auto& app = invocation.app();
+  answer(invocation, player_skin(app.state<AppState>(), app.runtime()));
+}
+
+void handle_ad_image(shell::Invocation invocation) {
+  const auto& app = invocation.app();
+  answer(invocation, ad_image(app.state<AppState>(), app.runtime()));
+}
+
+}  // namespace launcher

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "commands/openers.hpp"
+#include "testing/scratch_dir.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands in for the system's opener: records its argument beside itself.
+class RecordingOpener {
+ public:
+  RecordingOpener() {
+    std::ofstream(program_[0]) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (dir_ / "opened").string() << "'\n";
+    fs::permissions(program_[0], fs::perms::owner_all);
+  }
+  std::span<const std::string> openers() const { return program_; }
+  std::optional<std::string> opened() const {
+    std::ifstream in(dir_ / "opened");
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  testing::ScratchDir dir_;
+  std::array<std::string, 1> program_{(dir_ / "opener").string()};
+};
+
+TEST(OpenExternal, HandsWebLinksToTheOpenerOnly) {
+  shell::Runtime runtime(1, 1);
+  RecordingOpener opener;
+  auto refused = open_external("mailto:alex@example.org", runtime, opener.openers());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "lien non autorisé");
+  EXPECT_EQ(opener.opened(), std::nullopt);
+
+  EXPECT_TRUE(open_external("https://example.org/a b", runtime, opener.openers()));
+  EXPECT_EQ(opener.opened(), "https://example.org/a b");
+}
+
+TEST(OpenGameFolder, MakesTheGameDirectoryThenShowsIt) {
+  shell::Runtime runtime(1, 1);
+  RecordingOpener opener;
+  testing::ScratchDir data;
+
+  EXPECT_TRUE(open_game_folder(data.path(), runtime, opener.openers()));
+  EXPECT_TRUE(fs::is_directory(data / "instance"));
+  EXPECT_EQ(opener.opened(), (data / "instance").string());
+
+  testing::ScratchDir blocked;
+  std::ofstream(blocked / "instance") << "a file";
+  auto failed = open_game_folder(blocked.path(), runtime, opener.openers());
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(std::holds_alternative<app_error::Io>(failed.error())) << failed.error().diagnostic();
+}
+
+}  // namespace
+}  // namespace launcher
