@@ -25,7 +25,8 @@
 //   json::write_compact(text, *info);  // {"host":"a","port":25565,"name":null}
 //
 // Field types may be std::string, bool, the integer kinds (std::uint16_t, std::uint32_t,
-// std::uint64_t, std::int32_t: exact range, no fraction, no exponent), std::vector, maps keyed by
+// std::uint64_t, std::int32_t: exact range, no fraction, no exponent), double (written in its
+// shortest exact form, "8.0" for a whole number), std::vector, maps keyed by
 // text (std::unordered_map, std::map; a repeated key keeps the later value), other records,
 // enumerations written as texts (json::Enum), alternatives told apart by shape (json::Untagged),
 // and std::optional of these. A top-level array or map works the same way:
@@ -41,6 +42,7 @@
 #include <string_view>
 
 #include "json/codec.hpp"
+#include "json/float_codec.hpp"
 #include "json/json_error.hpp"
 #include "json/reader.hpp"
 #include "json/record.hpp"
