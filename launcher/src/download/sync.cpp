@@ -98,19 +98,18 @@ std::string_view download_stage(const std::vector<SyncItem>& downloads) {
   return "Téléchargement des mods et fichiers";
 }
 
-AppResult<void> download_all_items(std::vector<SyncItem>& downloads, SyncPlan& plan,
-                                   ProgressReporter& reporter) {
+AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
   auto client = app_http_client();
   if (!client) return app_fail(std::move(client.error()));
-  reporter.set_stage(download_stage(downloads));
-  const std::uint64_t count = downloads.size();
+  reporter.set_stage(download_stage(plan.downloads));
+  const std::uint64_t count = plan.downloads.size();
   for (std::uint64_t i = 0; i < count; ++i) {
-    auto& item = downloads[i];
+    const auto& item = plan.downloads[i];
     auto digest = download_verified(*client,
-                                    {.url = std::move(item.url),
-                                     .destination = std::move(item.target),
+                                    {.url = item.url,
+                                     .destination = item.target,
                                      .name = file_name_text(item.path),
-                                     .expected_sha1 = std::move(item.sha1),
+                                     .expected_sha1 = item.sha1,
                                      .index = i,
                                      .count = count},
                                     reporter);
@@ -122,13 +121,14 @@ AppResult<void> download_all_items(std::vector<SyncItem>& downloads, SyncPlan& p
 }
 
 // A file of the manifest's `files` placed directly in the mods directory would otherwise be taken
-// for a stray mod and removed right after it was put there.
+// for a stray mod and removed right after it was put there. The directory's name is compared in
+// lower case, as a case-insensitive file system would: at worst a name is protected needlessly.
 bool lies_in_mods_dir(std::string_view path) {
   auto components = path_components(path);
   if (!components.empty() && components.front().kind == PathComponent::Kind::Current) {
     components.erase(components.begin());
   }
-  return components.size() == 2 && components.front().name == "mods";
+  return components.size() == 2 && lower_case(components.front().name) == "mods";
 }
 
 std::set<std::string> protected_mod_names(const Manifest& manifest) {
@@ -158,9 +158,8 @@ AppResult<void> sync_game_files(const Manifest& manifest, InstallState& state, c
 
   auto plan = plan_sync(manifest, data_dir / "instance");
   if (!plan) return app_fail(std::move(plan.error()));
-  auto downloads = std::move(plan->downloads);
-  if (!downloads.empty()) {
-    if (auto done = download_all_items(downloads, *plan, reporter); !done) return done;
+  if (!plan->downloads.empty()) {
+    if (auto done = download_planned(*plan, reporter); !done) return done;
   }
 
   auto removed = remove_stray_mods(mods, protected_mod_names(manifest));
@@ -170,7 +169,7 @@ AppResult<void> sync_game_files(const Manifest& manifest, InstallState& state, c
   if (auto saved = save_install_state(data_dir, state); !saved) return saved;
   append_launcher_log(data_dir,
                       fmt::format("synchronisation : {} téléchargé(s), {} supprimé(s), {} inchangé(s)",
-                                  downloads.size(), *removed, plan->unchanged));
+                                  plan->downloads.size(), *removed, plan->unchanged));
   return {};
 }
 
