@@ -10,10 +10,6 @@ struct Overloaded : Fs... {
   using Fs::operator()...;
 };
 
-std::string optional_status(const std::optional<std::int32_t>& status) {
-  return status ? fmt::format("Some({})", *status) : std::string("None");
-}
-
 // Quoted the way a diagnostic shows texts, with quotes and backslashes escaped.
 std::string quote_text(std::string_view text) {
   std::string out = "\"";
@@ -29,6 +25,10 @@ std::string io_diagnostic(const std::error_code& ec) {
 }
 
 }  // namespace
+
+std::string optional_status(const std::optional<std::int32_t>& status) {
+  return status ? fmt::format("Some({})", *status) : std::string("None");
+}
 
 std::string CoreError::message() const {
   using namespace core_error;

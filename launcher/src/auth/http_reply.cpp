@@ -1,0 +1,24 @@
+#include "auth/http_reply.hpp"
+
+namespace launcher {
+
+ReceivedReply receive_reply(launch_core::http::Client& client, const launch_core::http::Request& request) {
+  ReceivedReply reply;
+  reply.transfer = client.stream(
+      request,
+      [&reply](const launch_core::http::ResponseHead& head) {
+        reply.head = head;
+        return true;
+      },
+      [&reply](std::string_view chunk) {
+        reply.body.append(chunk);
+        return true;
+      });
+  return reply;
+}
+
+bool is_success(int status) {
+  return status >= 200 && status <= 299;
+}
+
+}  // namespace launcher

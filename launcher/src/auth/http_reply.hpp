@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "io/http_client.hpp"
+
+namespace launcher {
+
+// A reply as far as it arrived: its status when one came, the body received, and how the
+// transfer ended. Some sign-in steps judge the status even when the body was cut off.
+struct ReceivedReply {
+  std::optional<launch_core::http::ResponseHead> head;
+  std::string body;
+  std::expected<void, launch_core::http::HttpError> transfer;
+};
+
+ReceivedReply receive_reply(launch_core::http::Client& client, const launch_core::http::Request& request);
+
+// A status from 200 to 299.
+bool is_success(int status);
+
+}  // namespace launcher

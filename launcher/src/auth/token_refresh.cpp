@@ -1,0 +1,34 @@
+#include "auth/token_refresh.hpp"
+
+#include <fmt/format.h>
+
+#include "auth/microsoft_endpoints.hpp"
+#include "auth/session_chain.hpp"
+#include "auth/token_endpoint.hpp"
+
+namespace launcher {
+
+AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view client_id,
+                                                               const StoredAccount& account,
+                                                               const std::filesystem::path& data_dir) {
+  const bool current_endpoints = select_endpoints(client_id);
+  auto reply = request_tokens(current_endpoints, {{"client_id", std::string(client_id)},
+                                                  {"grant_type", "refresh_token"},
+                                                  {"refresh_token", account.refreshToken},
+                                                  {"scope", microsoft_endpoints(current_endpoints).scope}});
+  if (!reply) return app_fail(std::move(reply.error()));
+  if (reply->error) {
+    return app_fail(app_error::Auth{
+        reply->error_description.value_or(fmt::format("session expirée ({})", *reply->error))});
+  }
+  if (!reply->access_token || !reply->refresh_token) {
+    return app_fail(app_error::Auth{"session Microsoft expirée"});
+  }
+
+  auto session = open_minecraft_session(*reply->access_token, *reply->refresh_token, current_endpoints);
+  if (!session) return app_fail(std::move(session.error()));
+  if (auto saved = save_account(data_dir, session->stored); !saved) return app_fail(std::move(saved.error()));
+  return std::move(session->account);
+}
+
+}  // namespace launcher

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "io/hash.hpp"
+
+namespace launcher::image_cache_test {
+
+// The cache key of a URL, computed here on its own.
+inline std::string sha1_of(std::string_view text) {
+  launch_core::Sha1 hash;
+  hash.update(text);
+  return hash.hex_digest();
+}
+
+inline std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline void put_file(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+}  // namespace launcher::image_cache_test
