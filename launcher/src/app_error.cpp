@@ -2,24 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "utils/diagnostic_text.hpp"
+
 namespace launcher {
-namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-
-std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-}  // namespace
+using launch_core::io_diagnostic;
+using launch_core::Overloaded;
+using launch_core::quote_text;
 
 std::string AppError::display() const {
   using namespace app_error;
@@ -43,8 +32,7 @@ std::string AppError::diagnostic() const {
       Overloaded{
           [](const Network& e) { return fmt::format("Network({})", quote_text(e.message)); },
           [](const Io& e) {
-            return fmt::format("Io(Os {{ code: {}, message: {} }})", e.source.value(),
-                               quote_text(e.source.message()));
+            return fmt::format("Io({})", io_diagnostic(e.source));
           },
           [](const Format& e) { return fmt::format("Format({})", quote_text(e.message)); },
           [](const Manifest& e) { return fmt::format("Manifest({})", quote_text(e.message)); },
