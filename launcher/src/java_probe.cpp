@@ -10,28 +10,30 @@
 #include <string>
 
 #include "io/unique_fd.hpp"
+#include "utils/spawn_setup.hpp"
 
 extern char** environ;
 
 namespace launcher {
 namespace {
 
+using launch_core::SpawnSetup;
 using launch_core::UniqueFd;
 
 // Started with input from /dev/null and output and error both into `output`.
 bool spawn_probe(pid_t& pid, int output) {
-  posix_spawn_file_actions_t actions;
-  if (::posix_spawn_file_actions_init(&actions) != 0) return false;
-  bool ready = ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
-               ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO) == 0 &&
-               ::posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO) == 0;
+  SpawnSetup setup;
+  bool ready =
+      setup.error() == 0 &&
+      ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
+      ::posix_spawn_file_actions_adddup2(setup.actions(), output, STDOUT_FILENO) == 0 &&
+      ::posix_spawn_file_actions_adddup2(setup.actions(), output, STDERR_FILENO) == 0;
   std::string program = "java";
   std::string option = "-version";
   std::array<char*, 3> argv{program.data(), option.data(), nullptr};
   // posix_spawnp searches the PATH this process has now, which the play run may have extended.
-  bool started = ready && ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-  ::posix_spawn_file_actions_destroy(&actions);
-  return started;
+  return ready && ::posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(),
+                                 environ) == 0;
 }
 
 // Reads until the other end is closed, so that a chatty program never blocks on a full pipe.

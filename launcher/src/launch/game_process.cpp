@@ -16,6 +16,7 @@
 #include "io/unique_fd.hpp"
 #include "launcher_log.hpp"
 #include "utf8.hpp"
+#include "utils/spawn_setup.hpp"
 
 extern char** environ;
 
@@ -54,22 +55,6 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
   return pointers;
 }
 
-struct FileActions {
-  posix_spawn_file_actions_t value;
-  const int init_error = ::posix_spawn_file_actions_init(&value);
-  ~FileActions() {
-    if (init_error == 0) ::posix_spawn_file_actions_destroy(&value);
-  }
-};
-
-struct SpawnAttributes {
-  posix_spawnattr_t value;
-  const int init_error = ::posix_spawnattr_init(&value);
-  ~SpawnAttributes() {
-    if (init_error == 0) ::posix_spawnattr_destroy(&value);
-  }
-};
-
 // Starts the process; the result is 0 or the system's error number. The child is set up by the
 // spawn itself, so nothing runs between its creation and the exec that could allocate or take a
 // lock another thread holds.
@@ -80,37 +65,23 @@ int spawn_game(pid_t& pid, const LaunchCommand& command, int log, int error_log)
   const std::vector<char*> argv = c_strings(argv_texts);
   const std::vector<char*> envp = c_strings(env_texts);
 
-  FileActions actions;
-  SpawnAttributes attributes;
-  if (actions.init_error != 0) return actions.init_error;
-  if (attributes.init_error != 0) return attributes.init_error;
-
-  // The thread that starts the game may have signals blocked (worker pools block them all), and a
-  // mask survives exec; the game must start with none. SIGPIPE is commonly ignored by network code
-  // and an ignored disposition survives exec too.
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  constexpr short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
+  // Its own process group, so that a signal aimed at the launcher's terminal group spares it.
+  launch_core::SpawnSetup setup(POSIX_SPAWN_SETPGROUP);
+  if (setup.error() != 0) return setup.error();
 
   // Output first: with one of the launcher's own standard descriptors closed, the log may sit on
   // 0, 1 or 2, and it must be in place before the null device takes 0. (A dup2 onto the same
   // number clears close-on-exec.)
   for (const int error : {
-           ::posix_spawn_file_actions_adddup2(&actions.value, log, STDOUT_FILENO),
-           ::posix_spawn_file_actions_adddup2(&actions.value, error_log, STDERR_FILENO),
-           ::posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
-           ::posix_spawn_file_actions_addchdir_np(&actions.value, command.working_directory.c_str()),
-           ::posix_spawnattr_setflags(&attributes.value, flags),
-           ::posix_spawnattr_setsigmask(&attributes.value, &no_signals),
-           ::posix_spawnattr_setsigdefault(&attributes.value, &default_signals),
-           ::posix_spawnattr_setpgroup(&attributes.value, 0),
+           ::posix_spawn_file_actions_adddup2(setup.actions(), log, STDOUT_FILENO),
+           ::posix_spawn_file_actions_adddup2(setup.actions(), error_log, STDERR_FILENO),
+           ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+           ::posix_spawn_file_actions_addchdir_np(setup.actions(), command.working_directory.c_str()),
+           ::posix_spawnattr_setpgroup(setup.attributes(), 0),
        }) {
     if (error != 0) return error;
   }
-  return ::posix_spawnp(&pid, argv.front(), &actions.value, &attributes.value, argv.data(), envp.data());
+  return ::posix_spawnp(&pid, argv.front(), setup.actions(), setup.attributes(), argv.data(), envp.data());
 }
 
 }  // namespace
