@@ -2,33 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "utils/diagnostic_text.hpp"
+
 namespace launch_core {
-namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-
 std::string optional_status(const std::optional<std::int32_t>& status) {
   return status ? fmt::format("Some({})", *status) : std::string("None");
 }
-
-// Quoted the way a diagnostic shows texts, with quotes and backslashes escaped.
-std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-std::string io_diagnostic(const std::error_code& ec) {
-  return fmt::format("Os {{ code: {}, message: {} }}", ec.value(), quote_text(ec.message()));
-}
-
-}  // namespace
 
 std::string CoreError::message() const {
   using namespace core_error;

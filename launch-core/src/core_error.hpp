@@ -77,6 +77,9 @@ struct CoreError : CoreErrorVariant {
   std::string diagnostic() const;
 };
 
+// An optional exit status in diagnostic form: "Some(3)", or "None" when there is none.
+std::string optional_status(const std::optional<std::int32_t>& status);
+
 template <typename T>
 using CoreResult = std::expected<T, CoreError>;
 

@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "testing/fake_https_server.hpp"
 
@@ -163,6 +166,34 @@ TEST_F(HttpClientTest, StreamDeliversTheHeadOnceThenTheWholeBodyInPieces) {
   ASSERT_TRUE(done) << done.error().message;
   EXPECT_EQ(heads, 1);
   EXPECT_TRUE(received == body);
+}
+
+TEST_F(HttpClientTest, TheHeadCarriesTheAnnouncedLengthOnlyWhenThereIsOne) {
+  server.route("GET", "/sized", FakeResponse{.body = "twelve bytes"});
+  // A chunked body announces no length; the framing overrides the Content-Length the server adds.
+  server.route(
+      "GET", "/chunked",
+      FakeResponse{.headers = {{"Transfer-Encoding", "chunked"}}, .body = "5\r\nhello\r\n0\r\n\r\n"});
+  auto client = make_client();
+  auto head_of = [&](std::string_view path) {
+    std::optional<std::uint64_t> length = 99;
+    std::string body;
+    auto done = client.stream(
+        {.url = server.url(path)},
+        [&](const ResponseHead& head) {
+          length = head.content_length;
+          return true;
+        },
+        [&](std::string_view chunk) {
+          body.append(chunk);
+          return true;
+        });
+    EXPECT_TRUE(done) << done.error().message;
+    return std::pair(length, body);
+  };
+
+  EXPECT_EQ(head_of("/sized"), std::pair(std::optional<std::uint64_t>(12), std::string("twelve bytes")));
+  EXPECT_EQ(head_of("/chunked"), std::pair(std::optional<std::uint64_t>(), std::string("hello")));
 }
 
 TEST_F(HttpClientTest, HeadOfAnEmptyBodyIsStillDelivered) {

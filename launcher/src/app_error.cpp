@@ -2,24 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "utils/diagnostic_text.hpp"
+
 namespace launcher {
-namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-
-std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-}  // namespace
+using launch_core::io_diagnostic;
+using launch_core::Overloaded;
+using launch_core::quote_text;
 
 std::string AppError::display() const {
   using namespace app_error;
@@ -39,23 +28,21 @@ std::string AppError::display() const {
 
 std::string AppError::diagnostic() const {
   using namespace app_error;
-  return std::visit(
-      Overloaded{
-          [](const Network& e) { return fmt::format("Network({})", quote_text(e.message)); },
-          [](const Io& e) {
-            return fmt::format("Io(Os {{ code: {}, message: {} }})", e.source.value(),
-                               quote_text(e.source.message()));
-          },
-          [](const Format& e) { return fmt::format("Format({})", quote_text(e.message)); },
-          [](const Manifest& e) { return fmt::format("Manifest({})", quote_text(e.message)); },
-          [](const Install& e) { return fmt::format("Install({})", quote_text(e.message)); },
-          [](const Auth& e) { return fmt::format("Auth({})", quote_text(e.message)); },
-          [](const Launch& e) { return fmt::format("Launch({})", quote_text(e.message)); },
-          [](const Other& e) { return fmt::format("Other({})", quote_text(e.message)); },
-      },
-      static_cast<const AppErrorVariant&>(*this));
+  return std::visit(Overloaded{
+                        [](const Network& e) { return fmt::format("Network({})", quote_text(e.message)); },
+                        [](const Io& e) { return fmt::format("Io({})", io_diagnostic(e.source)); },
+                        [](const Format& e) { return fmt::format("Format({})", quote_text(e.message)); },
+                        [](const Manifest& e) { return fmt::format("Manifest({})", quote_text(e.message)); },
+                        [](const Install& e) { return fmt::format("Install({})", quote_text(e.message)); },
+                        [](const Auth& e) { return fmt::format("Auth({})", quote_text(e.message)); },
+                        [](const Launch& e) { return fmt::format("Launch({})", quote_text(e.message)); },
+                        [](const Other& e) { return fmt::format("Other({})", quote_text(e.message)); },
+                    },
+                    static_cast<const AppErrorVariant&>(*this));
 }
 
-std::string command_error_text(AppError error) { return error.display(); }
+std::string command_error_text(AppError error) {
+  return error.display();
+}
 
 }  // namespace launcher

@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include "utils/spawn_setup.hpp"
+
 extern char** environ;
 
 namespace launcher {
@@ -82,40 +84,6 @@ std::string os_error_text(int error) {
   return std::system_category().message(error);
 }
 
-// Spawn settings that give the opener a clean start: the null device on its standard streams, no
-// signal blocked (the worker threads that call here block them all) and SIGPIPE at its default.
-class SpawnSettings {
- public:
-  SpawnSettings() {
-    ::posix_spawn_file_actions_init(&actions_);
-    ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawnattr_init(&attributes_);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes_, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnSettings() {
-    ::posix_spawnattr_destroy(&attributes_);
-    ::posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
-
 // One opener run: nothing when it exited with 0 or still runs after the watch time, else why not.
 std::optional<std::string> attempt(const std::string& program, std::string_view target) {
   std::string argument(target);
@@ -125,13 +93,19 @@ std::optional<std::string> attempt(const std::string& program, std::string_view 
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  const SpawnSettings settings;
-  pid_t pid = 0;
-  if (int error = ::posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(), argv.data(),
-                                envp.data());
-      error != 0) {
-    return os_error_text(error);
+  // The null device on the opener's standard streams: it has nothing to say to the launcher.
+  launch_core::SpawnSetup setup;
+  int error = setup.error();
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (error == 0)
+      error = ::posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null",
+                                                 fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
   }
+  pid_t pid = 0;
+  if (error == 0)
+    error =
+        ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data());
+  if (error != 0) return os_error_text(error);
   // An opener that hands the target over exits at once; one that stays (a browser started in the
   // foreground) is taken as working, so the worker is never held longer than the watch time.
   const auto deadline = std::chrono::steady_clock::now() + kWatchTime;

@@ -15,13 +15,15 @@ constexpr std::array<std::string_view, 25> white_space_characters = {
 
 }  // namespace
 
+std::size_t white_space_size(std::string_view text) {
+  const auto found = std::ranges::find_if(white_space_characters,
+                                          [text](std::string_view c) { return text.starts_with(c); });
+  return found == white_space_characters.end() ? 0 : found->size();
+}
+
 std::string_view skip_white_space(std::string_view text) {
-  for (;;) {
-    const auto found = std::ranges::find_if(white_space_characters,
-                                            [text](std::string_view c) { return text.starts_with(c); });
-    if (found == white_space_characters.end()) return text;
-    text.remove_prefix(found->size());
-  }
+  while (const std::size_t size = white_space_size(text)) text.remove_prefix(size);
+  return text;
 }
 
 bool is_blank(std::string_view text) {

@@ -16,6 +16,7 @@ TEST(WhiteSpace, EveryUnicodeWhiteSpaceCharacterIsBlank) {
   for (const auto one : white) {
     EXPECT_TRUE(is_blank(one)) << testing::PrintToString(one);
     EXPECT_EQ(skip_white_space(std::string(one) + "x"), "x") << testing::PrintToString(one);
+    EXPECT_EQ(white_space_size(std::string(one) + " "), one.size()) << testing::PrintToString(one);
     all += one;
   }
   EXPECT_TRUE(is_blank(all));
@@ -34,6 +35,14 @@ TEST(WhiteSpace, AnythingElseIsNotBlank) {
            std::string_view("\0", 1),
        }) {
     EXPECT_FALSE(is_blank(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(WhiteSpace, SizeIsThatOfTheLeadingWhiteSpaceCharacterOnly) {
+  EXPECT_EQ(white_space_size("\u3000 a"), 3u);
+  EXPECT_EQ(white_space_size("\u0085"), 2u);
+  for (const std::string_view text : {"", "a ", "\u200B ", "\uFEFF ", "\xC2", "\xE2\x80"}) {
+    EXPECT_EQ(white_space_size(text), 0u) << testing::PrintToString(text);
   }
 }
 

@@ -1,75 +1,17 @@
 #include "io/download_all.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "io/fetch.hpp"
 #include "io/hash.hpp"
-#include "io/unique_fd.hpp"
+#include "io/partial_file.hpp"
 
 namespace launch_core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::error_code last_error() {
-  return {errno, std::system_category()};
-}
-
-// A download on its way to the destination, written beside it. Dropped unless moved into place,
-// so no failure, early return or exception leaves a partial file behind.
-class PartialFile {
- public:
-  explicit PartialFile(const fs::path& destination) : path_(fs::path(destination).concat(".part")) {}
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  ~PartialFile() {
-    if (!pending_) return;
-    fd_ = UniqueFd(-1);
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
-
-  std::error_code open() {
-    fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd_.valid()) return last_error();
-    pending_ = true;
-    return {};
-  }
-
-  bool is_open() const { return pending_; }
-
-  std::error_code write(std::string_view data) {
-    while (!data.empty()) {
-      const ssize_t written = ::write(fd_.get(), data.data(), data.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return last_error();
-      }
-      data.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-  }
-
-  std::error_code close() { return fd_.close() == 0 ? std::error_code() : last_error(); }
-
-  std::error_code move_to(const fs::path& destination) {
-    std::error_code ec;
-    fs::rename(path_, destination, ec);
-    if (!ec) pending_ = false;
-    return ec;
-  }
-
- private:
-  fs::path path_;
-  UniqueFd fd_{-1};
-  bool pending_ = false;
-};
 
 // Whether the task's destination already holds an acceptable regular file.
 CoreResult<bool> already_in_place(const DownloadTask& task) {
@@ -86,7 +28,7 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
 // every failure (a cut or stalled body included) is Io.
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
-  PartialFile partial(task.path);
+  PartialFile partial(fs::path(task.path).concat(".part"));
   std::optional<Sha1> hash;
   if (sha1 != nullptr) hash.emplace();
   std::optional<CoreError> failure;

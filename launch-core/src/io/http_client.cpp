@@ -38,6 +38,10 @@ struct Exchange {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     ResponseHead head{static_cast<int>(status), std::string(reason_phrase(static_cast<int>(status)))};
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+      head.content_length = static_cast<std::uint64_t>(length);
+    }
     return on_head(head);
   }
 };

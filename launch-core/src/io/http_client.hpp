@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ struct ResponseHead {
   int status = 0;
   // The standard reason phrase of the status ("Not Found"); empty for a code that has none.
   std::string reason{};
+  // The body's exact length as the response announces it; absent when it announces none (a
+  // chunked or connection-delimited body).
+  std::optional<std::uint64_t> content_length{};
 };
 
 struct Response : ResponseHead {

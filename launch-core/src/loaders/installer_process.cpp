@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "utils/spawn_setup.hpp"
+
 extern char** environ;
 
 namespace launch_core {
@@ -23,10 +25,12 @@ CoreResult<void> run_loader_installer(const InstallerRun& run) {
                             mode.data(), game_directory.data(), nullptr};
 
   // posix_spawnp searches the PATH this process has now, which the caller may have extended.
+  SpawnSetup setup;
   pid_t pid = 0;
-  if (int error = ::posix_spawnp(&pid, java.c_str(), nullptr, nullptr, argv.data(), environ); error != 0) {
-    return io_fail({error, std::system_category()});
-  }
+  int error = setup.error();
+  if (error == 0)
+    error = ::posix_spawnp(&pid, java.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  if (error != 0) return io_fail({error, std::system_category()});
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return io_fail({errno, std::system_category()});

@@ -1,0 +1,112 @@
+#include "download/verified_download.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "io/hash.hpp"
+#include "io/partial_file.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+namespace http = launch_core::http;
+
+// A rename replaces a file or a link in one step, so the destination is never missing; only a
+// directory in the way has to go first.
+std::error_code move_into_place(launch_core::PartialFile& partial, const fs::path& destination) {
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(destination, ec))) {
+    fs::remove(destination, ec);
+    if (ec) return ec;
+  }
+  return partial.move_to(destination);
+}
+
+// Mebibytes with one decimal, as the progress line shows them.
+std::string mebibytes(std::uint64_t bytes) {
+  return fmt::format("{:.1f}", static_cast<double>(bytes) / 1048576.0);
+}
+
+std::string received_text(std::uint64_t received, std::uint64_t announced) {
+  if (announced > 0) return fmt::format("{} / {} Mo", mebibytes(received), mebibytes(announced));
+  return fmt::format("{} Mo", mebibytes(received));
+}
+
+bool is_success(int status) {
+  return status >= 200 && status <= 299;
+}
+
+}  // namespace
+
+fs::path part_path(const fs::path& destination) {
+  if (destination.extension() == ".part") return fs::path(destination).concat(".part");
+  return fs::path(destination).replace_extension("part");
+}
+
+bool same_hex_digest(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, {}, fold, fold);
+}
+
+bool path_exists(const fs::path& path) {
+  std::error_code ec;
+  static_cast<void>(fs::status(path, ec));
+  return !ec;
+}
+
+AppResult<std::string> download_verified(http::Client& client, const DownloadRequest& request,
+                                         ProgressReporter& reporter) {
+  if (request.destination.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(request.destination.parent_path(), ec);
+    if (ec) return app_fail(ec);
+  }
+
+  launch_core::PartialFile partial(part_path(request.destination));
+  launch_core::Sha1 hash;
+  std::uint64_t announced = 0;
+  std::uint64_t received = 0;
+  std::optional<AppError> failure;
+  auto done = client.stream(
+      {.url = request.url},
+      [&](const http::ResponseHead& head) {
+        if (!is_success(head.status)) {
+          failure = app_error::Network{fmt::format("{} pour {}", head.status, request.url)};
+        } else if (auto ec = partial.open()) {
+          failure = AppError(ec);
+        }
+        announced = head.content_length.value_or(0);
+        return !failure;
+      },
+      [&](std::string_view chunk) {
+        hash.update(chunk);
+        if (auto ec = partial.write(chunk)) {
+          failure = AppError(ec);
+          return false;
+        }
+        received += chunk.size();
+        reporter.report_progress(received_text(received, announced), request.index, request.count);
+        return true;
+      });
+  if (failure) return app_fail(std::move(*failure));
+  if (!done) {
+    // Once the body flows, a broken transfer is a failed read of the file being made.
+    if (partial.is_open()) return app_fail(http::transfer_error_code(done.error()));
+    return app_fail(std::move(done.error()));
+  }
+  if (auto ec = partial.close()) return app_fail(ec);
+
+  auto digest = hash.hex_digest();
+  if (request.expected_sha1 && !same_hex_digest(*request.expected_sha1, digest)) {
+    return app_fail(app_error::Install{fmt::format("empreinte invalide pour {} (attendu {}, obtenu {})",
+                                                   request.name, *request.expected_sha1, digest)});
+  }
+  if (auto ec = move_into_place(partial, request.destination)) return app_fail(ec);
+  return digest;
+}
+
+}  // namespace launcher
