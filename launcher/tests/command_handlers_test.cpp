@@ -7,8 +7,8 @@
 #include "app_state.hpp"
 #include "commands/dispatch.hpp"
 #include "invocation_test_support.hpp"
-#include "settings.hpp"
 #include "service_endpoints.hpp"
+#include "settings.hpp"
 #include "testing/headless_app.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
@@ -37,7 +37,8 @@ class CommandHandlers : public ::testing::Test {
   testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir scratch;
   const fs::path data = scratch / "data";
-  const shell::AppHandle app = testing::headless_app();
+  testing::HeadlessApp headless;
+  const shell::AppHandle app = headless.handle();
 };
 
 TEST_F(CommandHandlers, BootstrapAnswersWhatThePageDrawsAndCachesTheManifest) {
@@ -97,6 +98,17 @@ TEST_F(CommandHandlers, HandlersWithNothingToWorkOnAnswerTheirOwnTexts) {
       {call("open_external", {{"url", "file:///etc/passwd"}}), {false, "lien non autorisé"}},
   };
   for (const auto& [answer, expected] : cases) EXPECT_EQ(answer, expected) << expected.text;
+}
+
+TEST_F(CommandHandlers, PlayAnswersTheRunsFailureAndMayRunAgain) {
+  const std::string failure = "Erreur réseau : le serveur a répondu 404 Not Found pour le manifest";
+  EXPECT_EQ(call("play"), (Answer{false, failure}));
+  EXPECT_FALSE(app.state<AppState>().launching);
+  EXPECT_EQ(call("play"), (Answer{false, failure}));
+
+  app.state<AppState>().launching = true;  // a run in progress
+  EXPECT_EQ(call("play"), (Answer{false, "un lancement est déjà en cours"}));
+  EXPECT_EQ(server.requests().size(), 2u) << "the refused play fetched nothing";
 }
 
 }  // namespace

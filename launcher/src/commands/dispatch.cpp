@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app_error.hpp"
 #include "commands/bootstrap.hpp"
 #include "commands/openers.hpp"
 #include "commands/pictures.hpp"
+#include "commands/play.hpp"
 #include "commands/repair.hpp"
 #include "commands/save_settings.hpp"
 #include "commands/sign_in.hpp"
@@ -15,13 +15,8 @@
 namespace launcher {
 namespace {
 
-// Stands in for each handler until it is written.
-void not_yet_available(shell::Invocation invocation) {
-  invocation.reject(command_error_text(app_error::Other{"commande non disponible"}));
-}
-
 constexpr std::array<CommandEntry, 12> kCommands = {{
-    {"play", not_yet_available},
+    {"play", handle_play},
     {"repair", handle_repair},
     {"sign_out", handle_sign_out},
     {"ad_image", handle_ad_image},

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app_error.hpp"
+#include "shell/invocation.hpp"
 #include "shell/runtime.hpp"
 
 namespace launcher {
@@ -16,5 +17,9 @@ using PlayRun = std::move_only_function<AppResult<void>()>;
 // taken with one atomic exchange, so of two plays sent together exactly one runs, and it is given
 // back once the run has ended, however it ended.
 AppResult<void> play(std::atomic<bool>& launching, shell::Runtime& runtime, PlayRun run);
+
+// Runs the play pipeline with the application's events and window; answers once the game has
+// exited, or with the run's failure.
+void handle_play(shell::Invocation invocation);
 
 }  // namespace launcher
