@@ -1,0 +1,316 @@
+#include "download/sync.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "download/verified_download.hpp"
+#include "io/hash.hpp"
+#include "launcher_dirs.hpp"
+#include "launcher_log.hpp"
+#include "recorded_progress.hpp"
+#include "service_endpoints.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/service_server.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeResponse;
+using Managed = std::map<std::string, std::string>;
+
+std::string sha1_of(std::string_view bytes) {
+  launch_core::Sha1 hash;
+  hash.update(bytes);
+  return hash.hex_digest();
+}
+
+std::string upper(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const std::string distribution_prefix = testing::service_prefix(&launch_core::ServiceEndpoints::distribution);
+const std::string launcher_dir = distribution_prefix + "/static/selbor-launcher/";
+
+TEST(RemoteUrl, OwnUrlAsWrittenElseTheLauncherDirectory) {
+  testing::service_server();  // sets the addresses before anything reads them
+  const std::string base = launch_core::service_endpoints().distribution + "/static/selbor-launcher/";
+  EXPECT_EQ(remote_url({.path = "mods/a b.jar"}), base + "mods/a b.jar");
+  EXPECT_EQ(remote_url({.path = "//mods/a.jar", .url = ""}), base + "mods/a.jar");
+  EXPECT_EQ(remote_url({.path = "mods/a.jar", .url = "https://cdn.example/A.jar?x=1"}),
+            "https://cdn.example/A.jar?x=1");
+}
+
+class SyncGameFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { server.reset(); }
+
+  // Serves the bytes at the launcher directory, where entries without a URL come from.
+  void publish(const std::string& path, std::string body) {
+    server.route("GET", launcher_dir + path, FakeResponse{.body = std::move(body)});
+  }
+
+  AppResult<void> sync(const Manifest& manifest) {
+    return sync_game_files(manifest, state, scratch.path(), progress.reporter);
+  }
+
+  fs::path game(const fs::path& relative) const { return scratch / "instance" / relative; }
+
+  std::string last_log_line() const {
+    std::istringstream log(read_file(logs_dir(scratch.path()) / "launcher.log"));
+    std::string line, last;
+    while (std::getline(log, line)) last = line;
+    return last.substr(last.find("] ") + 2);
+  }
+
+  std::vector<std::string> requested_paths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests()) paths.push_back(request.path);
+    return paths;
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
+  testing::ScratchDir scratch;
+  InstallState state;
+  progress_test::RecordedProgress progress;
+};
+
+TEST_F(SyncGameFiles, AFreshSyncThenOneWithNothingToDownload) {
+  const std::string a = "mod a", b = "mod b", options = "fov:90";
+  publish("mods/a.jar", a);
+  publish("config/options.txt", options);
+  server.route("GET", distribution_prefix + "/elsewhere/b.jar", FakeResponse{.body = b});
+  Manifest manifest;
+  manifest.mods = {{.path = "mods/a.jar", .sha1 = sha1_of(a)},
+                   {.path = "mods/b.jar", .url = server.url(distribution_prefix + "/elsewhere/b.jar")}};
+  manifest.files = {{.path = "config/options.txt", .size = options.size()}};
+  state.versionId = "1.21-fabric";
+  state.managedFiles = {{"mods/gone.jar", ""}};
+
+  auto first = sync(manifest);
+
+  ASSERT_TRUE(first) << first.error().diagnostic();
+  EXPECT_EQ(read_file(game("mods/a.jar")), a);
+  EXPECT_EQ(read_file(game("mods/b.jar")), b);
+  EXPECT_EQ(read_file(game("config/options.txt")), options);
+  EXPECT_EQ(requested_paths(),
+            (std::vector<std::string>{launcher_dir + "mods/a.jar", distribution_prefix + "/elsewhere/b.jar",
+                                      launcher_dir + "config/options.txt"}));
+  const Managed downloaded = {
+      {"config/options.txt", sha1_of(options)}, {"mods/a.jar", sha1_of(a)}, {"mods/b.jar", sha1_of(b)}};
+  EXPECT_EQ(state.managedFiles, downloaded);
+  EXPECT_EQ(load_install_state(scratch.path()), state);
+  EXPECT_EQ(state.versionId, "1.21-fabric");
+  EXPECT_EQ(last_log_line(), "synchronisation : 3 téléchargé(s), 0 supprimé(s), 0 inchangé(s)");
+  EXPECT_EQ(progress.stages(),
+            (std::vector<std::string>{"Vérification des mods", "Téléchargement des mods et fichiers"}));
+  // Each finished download moves the bar; the bytes in between show as the detail.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> finished;
+  for (const auto& payload : progress.payloads) {
+    if (payload.detail.empty() && payload.total > 0) finished.emplace_back(payload.current, payload.total);
+    if (payload.detail.ends_with(" Mo")) {
+      EXPECT_LT(payload.current, payload.total);
+    }
+  }
+  EXPECT_EQ(finished, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(progress.payloads.back().global_percent, 95.0);
+
+  server.reset();  // a request now would fail the run
+  progress.payloads.clear();
+  auto second = sync(manifest);
+
+  ASSERT_TRUE(second) << second.error().diagnostic();
+  EXPECT_TRUE(server.requests().empty());
+  // Only an entry with a SHA-1 is hashed; the others are kept as they are.
+  EXPECT_EQ(state.managedFiles,
+            (Managed{{"config/options.txt", ""}, {"mods/a.jar", sha1_of(a)}, {"mods/b.jar", ""}}));
+  EXPECT_EQ(load_install_state(scratch.path()), state);
+  EXPECT_EQ(last_log_line(), "synchronisation : 0 téléchargé(s), 0 supprimé(s), 3 inchangé(s)");
+  EXPECT_EQ(progress.stages(), std::vector<std::string>{"Vérification des mods"});
+}
+
+TEST_F(SyncGameFiles, TheDownloadStageNamesWhatIsDownloaded) {
+  publish("mods/a.jar", "a");
+  publish("config/a.txt", "a");
+  struct Case {
+    std::vector<RemoteFile> mods, files;
+    std::string stage;
+  };
+  const std::vector<Case> cases = {
+      {{{.path = "mods/a.jar"}}, {}, "Téléchargement des mods"},
+      {{}, {{.path = "config/a.txt"}}, "Téléchargement des fichiers"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch / "instance");
+    progress.payloads.clear();
+    Manifest manifest;
+    manifest.mods = c.mods;
+    manifest.files = c.files;
+    ASSERT_TRUE(sync(manifest));
+    EXPECT_EQ(progress.stages(), (std::vector<std::string>{"Vérification des mods", c.stage}));
+  }
+}
+
+TEST_F(SyncGameFiles, UpperCaseDigestsAreAcceptedAndRecordedInLowerCase) {
+  write_file(game("mods/kept.jar"), "kept");
+  publish("mods/new.jar", "new");
+  Manifest manifest;
+  manifest.mods = {{.path = "mods/kept.jar", .sha1 = upper(sha1_of("kept"))},
+                   {.path = "mods/new.jar", .sha1 = upper(sha1_of("new"))}};
+
+  auto synced = sync(manifest);
+
+  ASSERT_TRUE(synced) << synced.error().diagnostic();
+  EXPECT_EQ(requested_paths(), std::vector<std::string>{launcher_dir + "mods/new.jar"});
+  EXPECT_EQ(state.managedFiles,
+            (Managed{{"mods/kept.jar", sha1_of("kept")}, {"mods/new.jar", sha1_of("new")}}));
+  EXPECT_EQ(last_log_line(), "synchronisation : 1 téléchargé(s), 0 supprimé(s), 1 inchangé(s)");
+}
+
+TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
+  write_file(game("mods/a.jar"), "old");
+  publish("mods/first.jar", "first");
+  publish("mods/a.jar", "tampered");
+  server.route("GET", launcher_dir + "mods/cut.jar",
+               FakeResponse{.body = std::string(100000, 'c'), .abort_after = 30000});
+  const Managed before = {{"mods/previous.jar", ""}};
+  struct Case {
+    std::string path;
+    std::optional<std::string> sha1;
+    std::string display;  // the text shown, or its start where the rest is curl's
+  };
+  const std::vector<Case> cases = {
+      {"mods/a.jar", sha1_of("new"),
+       fmt::format("Erreur d'installation : empreinte invalide pour a.jar (attendu {}, obtenu {})",
+                   sha1_of("new"), sha1_of("tampered"))},
+      {"mods/cut.jar", std::nullopt, "Erreur de fichier : "},
+  };
+  for (const auto& c : cases) {
+    state.managedFiles = before;
+    Manifest manifest;
+    manifest.mods = {{.path = "mods/first.jar"}, {.path = c.path, .sha1 = c.sha1}};
+
+    auto synced = sync(manifest);
+
+    ASSERT_FALSE(synced) << c.path;
+    EXPECT_TRUE(synced.error().display().starts_with(c.display)) << synced.error().display();
+    EXPECT_EQ(read_file(game("mods/first.jar")), "first");  // what came before stays
+    EXPECT_EQ(read_file(game("mods/a.jar")), "old");
+    EXPECT_FALSE(fs::exists(game(c.path).replace_extension("part"))) << c.path;
+    EXPECT_FALSE(fs::exists(game("mods/cut.jar")));
+    EXPECT_FALSE(fs::exists(scratch / "state.json"));
+    EXPECT_EQ(state.managedFiles, before);
+  }
+}
+
+TEST_F(SyncGameFiles, UnsafePathsAreRefusedBeforeAnyRequest) {
+  struct Case {
+    std::string bad_path;
+    bool in_files;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"../evil.jar", false, "chemin non autorisé : ../evil.jar"},
+      {"mods/../../evil.jar", false, "chemin non autorisé : mods/../../evil.jar"},
+      {"/etc/cron.d/evil", true, "chemin absolu refusé : /etc/cron.d/evil"},
+      {" \t", true, "chemin de fichier vide"},
+      {".", true, "chemin hors du dossier de jeu : ."},
+      {"./", false, "chemin hors du dossier de jeu : ./"},
+  };
+  for (const auto& c : cases) {
+    Manifest manifest;
+    manifest.mods = {{.path = "mods/fine.jar"}};
+    (c.in_files ? manifest.files : manifest.mods).push_back({.path = c.bad_path});
+
+    auto synced = sync(manifest);
+
+    ASSERT_FALSE(synced) << c.bad_path;
+    EXPECT_EQ(synced.error().display(), "Manifest du serveur invalide : " + c.message);
+    EXPECT_TRUE(server.requests().empty()) << c.bad_path;
+    EXPECT_FALSE(fs::exists(scratch / "evil.jar"));
+    EXPECT_FALSE(fs::exists(scratch / "state.json"));
+  }
+}
+
+TEST_F(SyncGameFiles, TheOverwritePolicyAndWhatTheManifestKnowsDecide) {
+  // Every file is there with local content; the manifest describes the remote one.
+  const std::string local = "local", remote = "remote!";
+  struct Case {
+    RemoteFile entry;
+    bool exists;
+    std::string content_after;
+    std::string recorded;
+  };
+  const auto if_missing = OverwritePolicy::IfMissing;
+  const std::vector<Case> cases = {
+      {{.path = "a", .sha1 = sha1_of(remote), .overwrite = if_missing}, true, local, ""},
+      {{.path = "b", .sha1 = sha1_of(remote), .overwrite = if_missing}, false, remote, sha1_of(remote)},
+      {{.path = "c", .sha1 = sha1_of(remote)}, true, remote, sha1_of(remote)},
+      {{.path = "d", .size = local.size()}, true, local, ""},
+      {{.path = "e", .size = remote.size()}, true, remote, sha1_of(remote)},
+      {{.path = "f"}, true, local, ""},
+      {{.path = "g"}, false, remote, sha1_of(remote)},
+  };
+  Manifest manifest;
+  Managed expected;
+  for (const auto& c : cases) {
+    publish("config/" + c.entry.path, remote);
+    if (c.exists) write_file(game("config/" + c.entry.path), local);
+    manifest.files.push_back(c.entry);
+    manifest.files.back().path = "config/" + c.entry.path;
+    expected["config/" + c.entry.path] = c.recorded;
+  }
+
+  auto synced = sync(manifest);
+
+  ASSERT_TRUE(synced) << synced.error().diagnostic();
+  for (const auto& c : cases)
+    EXPECT_EQ(read_file(game("config/" + c.entry.path)), c.content_after) << c.entry.path;
+  EXPECT_EQ(state.managedFiles, expected);
+  EXPECT_EQ(last_log_line(), "synchronisation : 4 téléchargé(s), 0 supprimé(s), 3 inchangé(s)");
+}
+
+TEST_F(SyncGameFiles, OnlyModArchivesTheManifestDoesNotNameAreRemoved) {
+  testing::ScratchDir outside;
+  write_file(outside / "precious.jar", "precious");
+  for (const auto* name : {"OldMod.JAR", "old.jar.disabled", "keep.jar", "keep.jar.disabled", "ÉCLAIRAGE.jar",
+                           "pack-config.jar", "notes.txt", "readme.jar.txt"}) {
+    write_file(game("mods") / name, name);
+  }
+  fs::create_directories(game("mods/dir.jar"));
+  fs::create_symlink(outside / "precious.jar", game("mods/link.jar"));
+  write_file(game("extras/éclairage.jar"), "elsewhere");
+  Manifest manifest;
+  // A mod protects its name in the mods directory wherever the manifest puts it.
+  manifest.mods = {{.path = "mods/keep.jar"}, {.path = "extras/éclairage.jar"}};
+  // A file the manifest places in the mods directory is no stray either.
+  manifest.files = {{.path = "./mods/pack-config.jar"}};
+
+  auto synced = sync(manifest);
+
+  ASSERT_TRUE(synced) << synced.error().diagnostic();
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(game("mods"))) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"keep.jar", "keep.jar.disabled", "ÉCLAIRAGE.jar", "pack-config.jar",
+                                         "notes.txt", "readme.jar.txt", "dir.jar", "link.jar"}));
+  EXPECT_EQ(read_file(outside / "precious.jar"), "precious");
+  EXPECT_EQ(last_log_line(), "synchronisation : 0 téléchargé(s), 2 supprimé(s), 3 inchangé(s)");
+}
+
+}  // namespace
+}  // namespace launcher
