@@ -1,0 +1,56 @@
+#include "launch/installation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testing/scratch_dir.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReusableVersionId, AllFourConditionsMustHold) {
+  testing::ScratchDir root;
+  fs::create_directories(root / "versions/fabric-loader-0.16.5-1.21.1");
+  std::ofstream(root / "versions/fabric-loader-0.16.5-1.21.1/fabric-loader-0.16.5-1.21.1.json") << "{}";
+  fs::create_directories(root / "versions/dir-only/dir-only.json");
+  fs::create_symlink(root / "versions/fabric-loader-0.16.5-1.21.1", root / "versions/linked");
+  fs::create_symlink(root / "versions/linked/fabric-loader-0.16.5-1.21.1.json",
+                     root / "versions/linked/linked.json");
+
+  Manifest manifest;
+  manifest.minecraft.version = "1.21.1";
+  const std::string signature = "Fabric:0.16.5";
+  const InstallState installed{
+      .versionId = "fabric-loader-0.16.5-1.21.1", .minecraftVersion = "1.21.1", .loaderSignature = signature};
+  struct Case {
+    const char* name;
+    InstallState state;
+    std::optional<std::string> reused;
+  };
+  auto with = [&](auto change) {
+    InstallState state = installed;
+    change(state);
+    return state;
+  };
+  const Case cases[] = {
+      {"matching", installed, "fabric-loader-0.16.5-1.21.1"},
+      {"nothing installed", InstallState{}, std::nullopt},
+      {"other Minecraft", with([](auto& s) { s.minecraftVersion = "1.21"; }), std::nullopt},
+      {"other loader", with([](auto& s) { s.loaderSignature = "Fabric:latest"; }), std::nullopt},
+      {"no version id", with([](auto& s) { s.versionId.reset(); }), std::nullopt},
+      {"version file deleted", with([](auto& s) { s.versionId = "fabric-loader-0.16.4-1.21.1"; }),
+       std::nullopt},
+      {"a directory in its place", with([](auto& s) { s.versionId = "dir-only"; }), std::nullopt},
+      {"reached through a link", with([](auto& s) { s.versionId = "linked"; }), "linked"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reusable_version_id(c.state, manifest, signature, root.path()), c.reused) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,43 @@
+#include "launch/launcher_profiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testing/fixtures.hpp"
+#include "testing/scratch_dir.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EnsureLauncherProfiles, WritesTheFixedBodyWithTheRootsMissingParents) {
+  testing::ScratchDir data;
+  const fs::path root = data / "minecraft/nested";
+  ASSERT_TRUE(ensure_launcher_profiles(root));
+  const std::string body = testing::read_file(root / "launcher_profiles.json");
+  EXPECT_EQ(body,
+            R"({"profiles":{},"settings":{"enableAdvanced":false,"keepLauncherOpen":false},"version":3})");
+  EXPECT_EQ(body.size(), 88u);
+}
+
+TEST(EnsureLauncherProfiles, NeverRewritesAnExistingFile) {
+  testing::ScratchDir root;
+  std::ofstream(root / "launcher_profiles.json") << R"({"profiles":{"forge":{}}})";
+  ASSERT_TRUE(ensure_launcher_profiles(root.path()));
+  EXPECT_EQ(testing::read_file(root / "launcher_profiles.json"), R"({"profiles":{"forge":{}}})");
+}
+
+TEST(EnsureLauncherProfiles, ADirectoryInItsPlaceIsAnIoError) {
+  testing::ScratchDir root;
+  fs::create_directory(root / "launcher_profiles.json");
+  const auto written = ensure_launcher_profiles(root.path());
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(std::holds_alternative<app_error::Io>(written.error())) << written.error().diagnostic();
+  EXPECT_EQ(written.error().display(), "Erreur de fichier : Is a directory");
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,678 @@
+#include "launch/pipeline.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "account_store.hpp"
+#include "auth_test_support.hpp"
+#include "install_state.hpp"
+#include "io/hash.hpp"
+#include "json/json.hpp"
+#include "launch/game_event.hpp"
+#include "launcher_log.hpp"
+#include "settings.hpp"
+#include "testing/fixtures.hpp"
+#include "testing/scratch_dir.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using auth_test::answer_chain;
+using auth_test::json_reply;
+using auth_test::route_path;
+using launch_core::ServiceEndpoints;
+using testing::FakeResponse;
+
+std::string sha1_of(std::string_view data) {
+  launch_core::Sha1 hash;
+  hash.update(data);
+  return hash.hex_digest();
+}
+
+void write_text(const fs::path& path, std::string_view text,
+                fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  fs::permissions(path, perms);
+}
+
+const fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+
+// What the page received, in order, from any thread.
+class RecordingEmitter {
+ public:
+  // Throws `failure` from the emitter when a progress event enters the stage `stage`.
+  void fail_on_stage(std::string stage, std::function<void()> failure) {
+    fail_stage_ = std::move(stage);
+    failure_ = std::move(failure);
+  }
+
+  EventEmitter emitter() {
+    return [this](std::string event, std::string payload) {
+      if (failure_ && event == progress_event &&
+          payload.find(fmt::format(R"("stage":"{}")", fail_stage_)) != std::string::npos) {
+        failure_();
+      }
+      std::lock_guard lock(mutex_);
+      events_.emplace_back(std::move(event), std::move(payload));
+    };
+  }
+
+  std::vector<ProgressPayload> progress() const {
+    std::vector<ProgressPayload> out;
+    for (const auto& [event, payload] : events()) {
+      if (event != progress_event) continue;
+      auto read = launch_core::json::read<ProgressPayload>(payload);
+      EXPECT_TRUE(read) << payload;
+      if (read) out.push_back(std::move(*read));
+    }
+    return out;
+  }
+
+  // Every stage entered, in order.
+  std::vector<std::string> stages() const {
+    std::vector<std::string> out;
+    for (const auto& payload : progress()) {
+      if (out.empty() || out.back() != payload.stage) out.push_back(payload.stage);
+    }
+    return out;
+  }
+
+  std::vector<std::string> game_events() const {
+    std::vector<std::string> out;
+    for (const auto& [event, payload] : events()) {
+      if (event == game_event) out.push_back(payload);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> events_;
+  std::string fail_stage_;
+  std::function<void()> failure_;
+};
+
+class FakeWindow final : public MainWindow {
+ public:
+  void hide() override { calls.push_back("hide"); }
+  void unminimize() override { calls.push_back("unminimize"); }
+  void show() override { calls.push_back("show"); }
+  void focus() override { calls.push_back("focus"); }
+  std::vector<std::string> calls;
+};
+
+// PATH as the test found it, put back afterwards: a run may change it for the whole process.
+class PathGuard {
+ public:
+  PathGuard() {
+    if (const char* value = std::getenv("PATH")) saved_ = value;
+  }
+  PathGuard(const PathGuard&) = delete;
+  PathGuard& operator=(const PathGuard&) = delete;
+  ~PathGuard() {
+    if (saved_) ::setenv("PATH", saved_->c_str(), 1);
+  }
+  static std::string current() {
+    const char* value = std::getenv("PATH");
+    return value ? value : "";
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+constexpr std::string_view kMinecraft = "1.21";
+constexpr std::string_view kForgeId = "1.21-forge-51.0.33";
+constexpr std::string_view kRuntime = "java-runtime-delta";
+const std::string kClientJar = "client jar bytes";
+const std::string kLibrary = "library jar bytes";
+const std::string kAssetObject = "asset object bytes";
+const std::string kMod = "example mod bytes";
+
+// The whole road of a press of Play against the fake services: a launcher manifest on the
+// distribution server, the Microsoft and Minecraft sign-in replies, a small Minecraft 1.21 on
+// Mojang's hosts and a Java runtime whose "java" is a script. That script stands in for every Java
+// the launcher may run: asked for "-version" it answers, run as a Forge installer ("-jar") it
+// writes the Forge version file, and run as the game it records its arguments and exits with 3.
+class PlayRoad {
+ public:
+  PlayRoad() {
+    serve_all();
+    EXPECT_TRUE(
+        save_account(data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "old-refresh"}));
+  }
+
+  // Every service answers as for a run that goes well.
+  void serve_all() {
+    server.reset();
+    serve_manifest(manifest_json());
+    server.route("POST", route_path(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_token.srf"),
+                 json_reply(R"({"access_token":"ms-access","refresh_token":"rotated-refresh"})"));
+    answer_chain(server);
+    serve_minecraft(version_json());
+    serve_runtime();
+    server.route("GET", "/files/example.jar", FakeResponse{.body = kMod});
+  }
+
+  std::string manifest_json(std::string_view loader = R"({"kind":"vanilla"})",
+                            std::string_view minecraft = kMinecraft) const {
+    return fmt::format(
+        R"({{"manifestVersion":1,"minecraft":{{"version":"{}","loader":{}}},
+            "server":{{"host":"play.example.net","port":25570}},
+            "java":{{"extraJvmArgs":["-Dcommunity=1"]}},
+            "mods":[{{"path":"mods/example.jar","url":"{}","sha1":"{}"}}]}})",
+        minecraft, loader, server.url("/files/example.jar"), sha1_of(kMod));
+  }
+
+  void serve_manifest(std::string body) {
+    server.route("GET", route_path(&ServiceEndpoints::distribution, "/static/selbor-launcher/manifest.json"),
+                 json_reply(body));
+  }
+
+  std::string version_json(
+      std::string_view main_class = R"("mainClass":"net.minecraft.client.main.Main",)") const {
+    const std::string asset_index = asset_index_json();
+    return fmt::format(
+        R"({{"id":"1.21","type":"release",{}"assets":"17",
+            "javaVersion":{{"component":"{}","majorVersion":21}},
+            "minecraftArguments":"--username ${{auth_player_name}} --uuid ${{auth_uuid}} --accessToken ${{auth_access_token}} --gameDir ${{game_directory}}",
+            "downloads":{{"client":{{"sha1":"{}","size":{},"url":"{}"}}}},
+            "libraries":[{{"name":"com.example:lib:1","downloads":{{"artifact":{{
+              "path":"com/example/lib/1/lib-1.jar","url":"{}","sha1":"{}","size":{}}}}}}}],
+            "assetIndex":{{"id":"17","sha1":"{}","size":{},"totalSize":{},"url":"{}"}}}})",
+        main_class, kRuntime, sha1_of(kClientJar), kClientJar.size(), server.url("/files/client.jar"),
+        server.url("/files/lib.jar"), sha1_of(kLibrary), kLibrary.size(), sha1_of(asset_index),
+        asset_index.size(), kAssetObject.size(), server.url("/files/17.json"));
+  }
+
+  void serve_minecraft(std::string version) {
+    const std::string asset_hash = sha1_of(kAssetObject);
+    server.route("GET", version_manifest_path(),
+                 json_reply(fmt::format(R"({{"versions":[{{"id":"1.21","url":"{}"}}]}})",
+                                        server.url("/files/1.21.json"))));
+    server.route("GET", "/files/1.21.json", json_reply(version));
+    server.route("GET", "/files/client.jar", FakeResponse{.body = kClientJar});
+    server.route("GET", "/files/lib.jar", FakeResponse{.body = kLibrary});
+    server.route("GET", "/files/17.json", json_reply(asset_index_json()));
+    server.route(
+        "GET",
+        route_path(&ServiceEndpoints::mojang_resources, "/" + asset_hash.substr(0, 2) + "/" + asset_hash),
+        FakeResponse{.body = kAssetObject});
+    server.route("GET",
+                 route_path(&ServiceEndpoints::forge_maven,
+                            "/net/minecraftforge/forge/1.21-51.0.33/forge-1.21-51.0.33-installer.jar"),
+                 FakeResponse{.body = "installer jar bytes"});
+  }
+
+  static std::string asset_index_json() {
+    return fmt::format(R"({{"objects":{{"icons/a.png":{{"hash":"{}","size":{}}}}}}})", sha1_of(kAssetObject),
+                       kAssetObject.size());
+  }
+
+  static std::string version_manifest_path() {
+    return route_path(&ServiceEndpoints::mojang_meta, "/mc/game/version_manifest_v2.json");
+  }
+  static std::string runtime_index_path() {
+    return route_path(&ServiceEndpoints::mojang_meta,
+                      "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json");
+  }
+
+  void serve_runtime() {
+    server.route("GET", runtime_index_path(),
+                 json_reply(fmt::format(R"({{"mac-os-arm64":{{"{}":[{{"manifest":{{"url":"{}"}},
+                                           "version":{{"name":"21.0.3"}}}}]}}}})",
+                                        kRuntime, server.url("/runtime/manifest.json"))));
+    server.route("GET", "/runtime/manifest.json",
+                 json_reply(fmt::format(R"({{"files":{{"bin":{{"type":"directory"}},
+                                           "bin/java":{{"type":"file","executable":true,
+                                           "downloads":{{"raw":{{"url":"{}","sha1":"{}"}}}}}}}}}})",
+                                        server.url("/runtime/java"), sha1_of(java_script()))));
+    server.route("GET", "/runtime/java", FakeResponse{.body = java_script()});
+  }
+
+  // The stand-in for every Java; each run appends its arguments, tab-separated, to java-runs.txt.
+  std::string java_script() const {
+    const std::string forge_version = fmt::format(
+        R"({{"id":"{}","inheritsFrom":"1.21","mainClass":"example.ForgeMain","libraries":[]}})", kForgeId);
+    return fmt::format(R"(#!/bin/sh
+[ "$1" = "-version" ] && exit 0
+(IFS='	'; printf '%s\n' "$*") >> '{}'
+if [ "$1" = "-jar" ]; then
+  mkdir -p "$4/versions/{}" && printf '%s' '{}' > "$4/versions/{}/{}.json"
+  exit 0
+fi
+echo "game output"
+exit 3
+)",
+                       runs_file().native(), kForgeId, forge_version, kForgeId, kForgeId);
+  }
+
+  fs::path runs_file() const { return data / "java-runs.txt"; }
+  fs::path runtime_java() const {
+    return data / "minecraft/runtime" / kRuntime / "mac-os-arm64" / kRuntime / "bin/java";
+  }
+
+  // Every run of a stand-in Java, each as its argument list.
+  std::vector<std::vector<std::string>> java_runs() const {
+    std::vector<std::vector<std::string>> runs;
+    if (!fs::exists(runs_file())) return runs;
+    std::istringstream lines(testing::read_file(runs_file()));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> args;
+      std::istringstream words(line);
+      for (std::string word; std::getline(words, word, '\t');) args.push_back(word);
+      runs.push_back(std::move(args));
+    }
+    return runs;
+  }
+
+  void write_settings_json(std::string_view json) { write_text(data / "settings.json", json); }
+
+  AppResult<void> play() {
+    return run_play(
+        {.data_dir = data.path(), .state = state, .emitter = recorder.emitter(), .window = window});
+  }
+
+  // The launcher log's messages without their time stamps.
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(testing::read_file(logs_dir(data.path()) / "launcher.log"));
+    for (std::string line; std::getline(in, line);) {
+      EXPECT_TRUE(line.starts_with("[") && line.find("] ") != std::string::npos) << line;
+      lines.push_back(line.substr(line.find("] ") + 2));
+    }
+    return lines;
+  }
+
+  std::size_t requests_to(std::string_view path) const {
+    const auto requests = server.requests();
+    return static_cast<std::size_t>(
+        std::ranges::count_if(requests, [&](const auto& request) { return request.path == path; }));
+  }
+
+  std::string failure_text(const AppResult<void>& result) const {
+    return result ? std::string("(succeeded)") : result.error().display();
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
+  testing::ScratchDir data;
+  AppState state{data.path()};
+  RecordingEmitter recorder;
+  FakeWindow window;
+  PathGuard path_guard;
+};
+
+class PlayPipelineTest : public ::testing::Test, protected PlayRoad {};
+
+// Whether `args` holds `part` as consecutive arguments.
+bool holds_in_order(const std::vector<std::string>& args, const std::vector<std::string>& part) {
+  return std::ranges::search(args, part).begin() != args.end();
+}
+
+const std::string kSynchronised = "synchronisation : 1 téléchargé(s), 0 supprimé(s), 0 inchangé(s)";
+
+TEST_F(PlayPipelineTest, AFreshRunInstallsEverythingAndFollowsTheGameToItsEnd) {
+  write_settings_json(R"({"windowWidth":1280,"windowHeight":720,"maxRamMb":2048})");
+  const std::string path_before = PathGuard::current();
+
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+
+  EXPECT_EQ(recorder.stages(), (std::vector<std::string>{
+                                   "Vérification des mises à jour", "Connexion à ton compte Microsoft",
+                                   "Installation de Minecraft 1.21", "Installation de Java",
+                                   "Vérification des mods", "Téléchargement des mods", "Démarrage du jeu"}));
+  EXPECT_EQ(recorder.game_events(), (std::vector<std::string>{R"({"status":"started","code":null})",
+                                                              R"({"status":"exited","code":3})"}));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"hide", "unminimize", "show", "focus"}));
+
+  const InstallState recorded = load_install_state(data.path());
+  EXPECT_EQ(recorded, (InstallState{.versionId = "1.21",
+                                    .minecraftVersion = "1.21",
+                                    .loaderSignature = "Vanilla:latest",
+                                    .javaExecutable = runtime_java().native(),
+                                    .managedFiles = {{"mods/example.jar", sha1_of(kMod)}}}));
+  EXPECT_EQ(load_account(data.path()), (StoredAccount{.uuid = "069a79f444e94726a5befca90e38aaf5",
+                                                      .username = "Steve",
+                                                      .refreshToken = "rotated-refresh"}));
+  const auto cached = manifest_snapshot(state);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->server.host, "play.example.net");
+  EXPECT_EQ(testing::read_file(data / "instance/mods/example.jar"), kMod);
+
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"lancement demandé",
+                                                   "manifest : Minecraft 1.21 / Vanilla:latest / 1 mod(s)",
+                                                   "java : " + runtime_java().native(), kSynchronised,
+                                                   "jeu démarré", "jeu terminé (code Some(3))"}));
+
+  // The game ran under the installed runtime with the account, the settings and the server.
+  const auto runs = java_runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const auto& args = runs[0];
+  EXPECT_EQ(args.front(), "-Xms1024M");
+  EXPECT_TRUE(holds_in_order(args, {"-Xms1024M", "-Xmx2048M", "-Dcommunity=1"}));
+  EXPECT_TRUE(holds_in_order(args, {"net.minecraft.client.main.Main", "--username", "Steve", "--uuid",
+                                    "069a79f444e94726a5befca90e38aaf5", "--accessToken", "mc-token",
+                                    "--gameDir", (data / "instance").native()}));
+  EXPECT_TRUE(holds_in_order(args, {"--width", "1280", "--height", "720"}));
+  EXPECT_TRUE(holds_in_order(args, {"--server", "play.example.net", "--port", "25570"}));
+  EXPECT_EQ(testing::read_file(data / "instance/logs/selbor-latest.log"), "game output\n");
+
+  // Vanilla needs neither the installers' profile file nor a Java first on PATH.
+  EXPECT_FALSE(fs::exists(data / "minecraft/launcher_profiles.json"));
+  EXPECT_EQ(PathGuard::current(), path_before);
+}
+
+TEST_F(PlayPipelineTest, EachStageEntersAtItsBandAndThePercentageNeverFalls) {
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+
+  // Stage entries and completed counts carry no detail; every other event is throttled and so
+  // comes or not depending on timing.
+  std::vector<ProgressPayload> milestones;
+  float last = 0;
+  for (auto& payload : recorder.progress()) {
+    EXPECT_GE(payload.global_percent, last) << payload.stage << " / " << payload.detail;
+    last = static_cast<float>(payload.global_percent);
+    if (payload.detail.empty()) milestones.push_back(std::move(payload));
+  }
+  EXPECT_EQ(milestones, (std::vector<ProgressPayload>{
+                            {"Vérification des mises à jour", "", 0, 0, true, 0},
+                            {"Connexion à ton compte Microsoft", "", 0, 0, true, 4},
+                            {"Installation de Minecraft 1.21", "", 0, 0, true, 8},
+                            {"Installation de Java", "", 0, 0, true, 58},
+                            {"Vérification des mods", "", 0, 0, true, 72},
+                            {"Téléchargement des mods", "", 0, 0, true, 80},
+                            {"Téléchargement des mods", "", 1, 1, false, 95},
+                            {"Démarrage du jeu", "", 0, 0, true, 95},
+                        }));
+}
+
+TEST_F(PlayPipelineTest, ASecondRunReusesTheInstallationAndTheRuntime) {
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+  const InstallState first = load_install_state(data.path());
+  serve_all();
+  RecordingEmitter second;
+  ASSERT_EQ(failure_text(run_play(
+                {.data_dir = data.path(), .state = state, .emitter = second.emitter(), .window = window})),
+            "(succeeded)");
+
+  EXPECT_EQ(second.stages(),
+            (std::vector<std::string>{"Vérification des mises à jour", "Connexion à ton compte Microsoft",
+                                      "Vérification des mods", "Démarrage du jeu"}));
+  EXPECT_EQ(requests_to(version_manifest_path()), 0u);
+  EXPECT_EQ(requests_to("/files/client.jar"), 0u);
+  EXPECT_EQ(requests_to(runtime_index_path()), 0u);
+  EXPECT_EQ(requests_to("/files/example.jar"), 0u);
+  EXPECT_EQ(load_install_state(data.path()), first);
+  EXPECT_EQ(java_runs().size(), 2u);
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 6, lines.end()),
+      (std::vector<std::string>{"lancement demandé", "manifest : Minecraft 1.21 / Vanilla:latest / 1 mod(s)",
+                                "java : " + runtime_java().native(),
+                                "synchronisation : 0 téléchargé(s), 0 supprimé(s), 1 inchangé(s)",
+                                "jeu démarré", "jeu terminé (code Some(3))"}));
+}
+
+TEST_F(PlayPipelineTest, AnotherLoaderOrAMissingVersionFileInstallsAgain) {
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"version file deleted", [&] { fs::remove(data / "minecraft/versions/1.21/1.21.json"); }},
+      {"loader version now empty",
+       [&] { serve_manifest(manifest_json(R"({"kind":"vanilla","version":""})")); }},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    RecordingEmitter again;
+    ASSERT_EQ(failure_text(run_play(
+                  {.data_dir = data.path(), .state = state, .emitter = again.emitter(), .window = window})),
+              "(succeeded)")
+        << c.name;
+    const auto stages = again.stages();
+    EXPECT_NE(std::ranges::find(stages, "Installation de Minecraft 1.21"), stages.end()) << c.name;
+    EXPECT_EQ(std::ranges::find(stages, "Installation de Java"), stages.end()) << c.name;
+  }
+  EXPECT_EQ(load_install_state(data.path()).loaderSignature, "Vanilla:");
+}
+
+TEST_F(PlayPipelineTest, ForgeWithAConfiguredJavaPutsItFirstOnPathForTheInstaller) {
+  const fs::path java = data / "jdk/bin/java";
+  write_text(java, java_script(), kExecutable);
+  write_settings_json(fmt::format(R"({{"javaPath":"{}"}})", java.native()));
+  serve_manifest(manifest_json(R"({"kind":"forge","version":"1.21-51.0.33"})"));
+  const std::string path_before = PathGuard::current();
+
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+
+  EXPECT_EQ(recorder.stages(),
+            (std::vector<std::string>{"Vérification des mises à jour", "Connexion à ton compte Microsoft",
+                                      "Installation de Minecraft 1.21", "Vérification des mods",
+                                      "Téléchargement des mods", "Démarrage du jeu"}));
+  EXPECT_EQ(PathGuard::current(), (data / "jdk/bin").native() + ":" + path_before);
+  EXPECT_EQ(testing::read_file(data / "minecraft/launcher_profiles.json"),
+            R"({"profiles":{},"settings":{"enableAdvanced":false,"keepLauncherOpen":false},"version":3})");
+  EXPECT_EQ(requests_to(runtime_index_path()), 0u);
+
+  const auto recorded = load_install_state(data.path());
+  EXPECT_EQ(recorded.versionId, std::string(kForgeId));
+  EXPECT_EQ(recorded.loaderSignature, "Forge:1.21-51.0.33");
+  EXPECT_EQ(recorded.javaExecutable, java.native());
+
+  const auto runs = java_runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0],
+            (std::vector<std::string>{
+                "-jar", (data / "minecraft/versions/.installers/forge-1.21-51.0.33-installer.jar").native(),
+                "--installClient", (data / "minecraft").native()}));
+  EXPECT_TRUE(holds_in_order(runs[1], {"example.ForgeMain", "--username", "Steve"}));
+}
+
+TEST_F(PlayPipelineTest, ForgeWithoutAConfiguredJavaPreparesTheRuntimeFirst) {
+  serve_manifest(manifest_json(R"({"kind":"forge","version":"1.21-51.0.33"})"));
+  write_text(data / "minecraft/launcher_profiles.json", R"({"profiles":{"kept":{}}})");
+  const std::string path_before = PathGuard::current();
+
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+
+  // The runtime prepared for the installer is the one the game gets: no second Java stage.
+  EXPECT_EQ(recorder.stages(), (std::vector<std::string>{
+                                   "Vérification des mises à jour", "Connexion à ton compte Microsoft",
+                                   "Préparation de Java", "Installation de Minecraft 1.21",
+                                   "Vérification des mods", "Téléchargement des mods", "Démarrage du jeu"}));
+  EXPECT_EQ(PathGuard::current(), runtime_java().parent_path().native() + ":" + path_before);
+  EXPECT_EQ(testing::read_file(data / "minecraft/launcher_profiles.json"), R"({"profiles":{"kept":{}}})");
+  EXPECT_EQ(requests_to(runtime_index_path()), 1u);
+  EXPECT_EQ(load_install_state(data.path()).javaExecutable, runtime_java().native());
+  EXPECT_EQ(java_runs().size(), 2u);
+}
+
+TEST_F(PlayPipelineTest, WithoutAnInstallableRuntimeTheSystemJavaStartsTheGameByItsBareName) {
+  server.route("GET", runtime_index_path(), FakeResponse{.status = 404});
+  write_text(data / "system/java", java_script(), kExecutable);
+  ::setenv("PATH", (data / "system").c_str(), 1);
+
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+
+  EXPECT_EQ(load_install_state(data.path()).javaExecutable, "java");
+  EXPECT_EQ(java_runs().size(), 1u);
+  const auto lines = log_lines();
+  EXPECT_NE(std::ranges::find(lines, "java : java"), lines.end());
+}
+
+TEST_F(PlayPipelineTest, KeepLauncherOpenOnlyBringsTheWindowBack) {
+  write_settings_json(R"({"keepLauncherOpen":true})");
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+}
+
+// Each failing step answers its own text, logs it as the run's failure and stops the run there.
+TEST_F(PlayPipelineTest, AFailureAtEachStepAnswersItsText) {
+  const std::string kInstall = "Erreur d'installation : ";
+  struct Case {
+    const char* name;
+    std::function<void(PlayRoad&)> arrange;
+    std::function<std::string(const PlayRoad&)> text;
+  };
+  auto fixed = [](std::string text) { return [text](const PlayRoad&) { return text; }; };
+  // The runtime index answers an error page and no java runs on PATH: the runtime's failure, kind
+  // included, then what to do about it.
+  const std::string kNoJava = kInstall + kInstall +
+                              "liste des runtimes Java illisible (parse error at line 1, column 1: syntax "
+                              "error while parsing value - "
+                              "invalid literal; last read: 'a'). Installe Java 21 manuellement puis réessaie";
+  const Case cases[] = {
+      {"manifest refused",
+       [](auto& t) {
+         t.server.route("GET",
+                        route_path(&ServiceEndpoints::distribution, "/static/selbor-launcher/manifest.json"),
+                        FakeResponse{.status = 404});
+       },
+       fixed("Erreur réseau : le serveur a répondu 404 Not Found pour le manifest")},
+      {"no account", [](auto& t) { fs::remove(t.data / "account.json"); },
+       fixed("Erreur de connexion Microsoft : aucun compte connecté")},
+      {"refresh refused",
+       [](auto& t) {
+         t.server.route("POST", route_path(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_token.srf"),
+                        json_reply(R"({"error":"invalid_grant"})", 400));
+       },
+       fixed("Erreur de connexion Microsoft : session expirée (invalid_grant)")},
+      {"unknown Minecraft version",
+       [](auto& t) { t.serve_manifest(t.manifest_json(R"({"kind":"vanilla"})", "1.99")); },
+       fixed(kInstall + "invalid version id: 1.99")},
+      {"recorded version unreadable",
+       [](auto& t) {
+         ASSERT_TRUE(save_install_state(
+             t.data.path(),
+             {.versionId = "1.21", .minecraftVersion = "1.21", .loaderSignature = "Vanilla:latest"}));
+         write_text(t.data / "minecraft/versions/1.21/1.21.json", "{");
+       },
+       fixed(
+           kInstall +
+           "json error: parse error at line 1, column 2: syntax error while parsing object key - unexpected "
+           "end of input; expected string literal")},
+      {"configured Java is a directory",
+       [](auto& t) {
+         fs::create_directories(t.data / "jdk");
+         t.write_settings_json(fmt::format(R"({{"javaPath":"{}"}})", (t.data / "jdk").native()));
+       },
+       [](const auto& t) {
+         return "Erreur d'installation : le chemin Java configuré est introuvable : " +
+                (t.data / "jdk").native();
+       }},
+      {"no runtime and no system Java",
+       [](auto& t) {
+         t.server.route("GET", runtime_index_path(), FakeResponse{.status = 404, .body = "absent"});
+         ::setenv("PATH", (t.data / "nothing").c_str(), 1);
+       },
+       fixed(kNoJava)},
+      {"no Java for the Forge installer",
+       [](auto& t) {
+         t.serve_manifest(t.manifest_json(R"({"kind":"forge"})"));
+         t.server.route("GET", runtime_index_path(), FakeResponse{.status = 404, .body = "absent"});
+         ::setenv("PATH", (t.data / "nothing").c_str(), 1);
+       },
+       fixed(kNoJava)},
+      {"mod missing on the server",
+       [](auto& t) { t.server.route("GET", "/files/example.jar", FakeResponse{.status = 404}); },
+       [](const auto& t) { return "Erreur réseau : 404 pour " + t.server.url("/files/example.jar"); }},
+      {"version without main class", [](auto& t) { t.serve_minecraft(t.version_json("")); },
+       fixed(kInstall + "missing field mainClass in 1.21")},
+      {"wrapper without a program",
+       [](auto& t) { t.write_settings_json(R"({"wrapperCommand":"'' strace"})"); },
+       fixed("Erreur de lancement : la commande d'enveloppe ne commence par aucun programme")},
+      {"configured Java not executable",
+       [](auto& t) {
+         write_text(t.data / "jdk/bin/java", "not a program");
+         t.write_settings_json(fmt::format(R"({{"javaPath":"{}"}})", (t.data / "jdk/bin/java").native()));
+       },
+       [](const auto& t) {
+         return fmt::format("Erreur de lancement : impossible de démarrer {} (Permission denied)",
+                            (t.data / "jdk/bin/java").native());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayRoad t;
+    c.arrange(t);
+    const std::string expected = c.text(t);
+    EXPECT_EQ(t.failure_text(t.play()), expected);
+    const auto lines = t.log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "échec : " + expected);
+    EXPECT_TRUE(t.recorder.game_events().empty());
+    EXPECT_TRUE(t.window.calls.empty());
+  }
+}
+
+TEST_F(PlayPipelineTest, AFailureAfterTheInstallKeepsWhatWasDoneForTheNextRun) {
+  fs::create_directories(data / "jdk");
+  write_settings_json(fmt::format(R"({{"javaPath":"{}"}})", (data / "jdk").native()));
+  ASSERT_FALSE(play());
+
+  EXPECT_TRUE(manifest_snapshot(state));
+  EXPECT_EQ(load_account(data.path())->refreshToken, "rotated-refresh");
+  const InstallState recorded = load_install_state(data.path());
+  EXPECT_EQ(recorded.versionId, "1.21");
+  EXPECT_EQ(recorded.javaExecutable, std::nullopt);
+
+  write_settings_json("{}");
+  RecordingEmitter again;
+  ASSERT_EQ(failure_text(run_play(
+                {.data_dir = data.path(), .state = state, .emitter = again.emitter(), .window = window})),
+            "(succeeded)");
+  EXPECT_EQ(again.stages(),
+            (std::vector<std::string>{"Vérification des mises à jour", "Connexion à ton compte Microsoft",
+                                      "Installation de Java", "Vérification des mods",
+                                      "Téléchargement des mods", "Démarrage du jeu"}));
+}
+
+TEST_F(PlayPipelineTest, AnUnexpectedFailureIsLoggedAndAnsweredAsAnInternalError) {
+  struct Case {
+    const char* stage;
+    std::function<void()> failure;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Vérification des mises à jour", [] { throw std::runtime_error("plus de mémoire"); },
+       "plus de mémoire"},
+      {"Installation de Minecraft 1.21", [] { throw std::string("flux fermé"); }, "flux fermé"},
+      {"Démarrage du jeu", [] { throw 42; }, "erreur inattendue"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    PlayRoad t;
+    t.recorder.fail_on_stage(c.stage, c.failure);
+    const auto result = t.play();
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(std::holds_alternative<app_error::Other>(result.error())) << result.error().diagnostic();
+    EXPECT_EQ(result.error().display(), "erreur interne : " + c.message);
+    EXPECT_EQ(t.log_lines().back(), "panique : " + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace launcher
