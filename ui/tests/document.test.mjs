@@ -98,7 +98,7 @@ test("the switches the script uses are in place", async () => {
   await page.close();
 });
 
-test("before the script runs, the page shows the home view in its initial state", async () => {
+test("until the launcher first answers, the page shows the home view in its initial state", async () => {
   const page = await harness.page();
   const state = await page.evaluate(() => {
     const text = (id) => document.getElementById(id).textContent;
@@ -143,7 +143,7 @@ test("the page loads nothing but its own files and breaks no rule of the securit
   );
   assert.deepEqual(
     requested.map((url) => new URL(url).pathname).sort(),
-    ["/assets/index-C2hi5Ka3.js", "/assets/index-meVKn38l.css", "/index.html"],
+    ["/assets/icon-Q1sBolnx.png", "/assets/index-C2hi5Ka3.js", "/assets/index-meVKn38l.css", "/index.html"],
   );
   assert.deepEqual(await page.evaluate(() => window.policyViolations), []);
   // The style sheet really applied under the policy.
@@ -173,6 +173,8 @@ test("the settings form submits only through Enregistrer", async () => {
   });
   // The tool buttons and "Annuler" sit in the form: pressing them must not save.
   for (const id of ["open-folder", "repair", "settings-cancel"]) await page.click(`#${id}`);
+  // "Annuler" leaves for the home view.
+  await showSettingsView(page);
   await page.fill("#jvm-args", "-Xss4m");
   await page.press("#jvm-args", "Enter");
   await page.click("button[type=submit]");

@@ -1,11 +1,12 @@
 // Serves ui/ the way the launcher's page scheme does (same paths, media types and security
 // policy) and opens it in Debian's headless chromium.
 import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { installFakeBridge } from "./fake-bridge.mjs";
 
 export const uiRoot = fileURLToPath(new URL("..", import.meta.url));
 
@@ -86,11 +87,15 @@ export async function openHarness() {
   const browser = await launchBrowser();
   return {
     server,
-    // A fresh page of the given inner size, with its entrance animations run to the end.
-    async page(width = 1100, height = 660) {
+    // A fresh page of the given inner size, with its entrance animations run to the end. Its
+    // bridge answers from the script (see fake-bridge.mjs); by default nothing ever answers, so the
+    // page stays as it is until the launcher's first answer. `prepare` runs before the page loads.
+    async page(width = 1100, height = 660, script = {}, prepare = async () => {}) {
       const page = await browser.context.newPage();
       page.setDefaultTimeout(5000);
       await page.setViewportSize({ width, height });
+      await page.addInitScript(installFakeBridge, script);
+      await prepare(page);
       await page.goto(`${server.origin}/index.html`);
       await settle(page);
       return page;
@@ -102,9 +107,17 @@ export async function openHarness() {
   };
 }
 
-// Waits for every running animation and transition of the page to end.
+// Waits for every running animation and transition of the page to end, except those that repeat
+// for ever (the busy and indeterminate states).
 export function settle(page) {
-  return page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
+  return page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect.getComputedTiming().iterations !== Infinity)
+        .map((animation) => animation.finished),
+    ),
+  );
 }
 
 // What the script does to switch views, for tests that need the settings view on screen.
@@ -113,4 +126,13 @@ export function showSettingsView(page) {
     document.getElementById("view-home").classList.add("hidden");
     document.getElementById("view-settings").classList.remove("hidden");
   });
+}
+
+// Saves a picture of the page as <name>.png into the folder named by THORNVALE_SHOTS, when set.
+export async function shoot(page, name) {
+  const folder = process.env.THORNVALE_SHOTS;
+  if (!folder) return;
+  await mkdir(folder, { recursive: true });
+  await settle(page);
+  await page.screenshot({ path: path.join(folder, `${name}.png`) });
 }
