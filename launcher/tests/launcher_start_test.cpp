@@ -8,7 +8,9 @@
 #include <thread>
 #include <tuple>
 
+#include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/service_server.hpp"
 #include "testing/xvfb.hpp"
 
 namespace {
@@ -18,9 +20,22 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Thornvale Launcher";
 constexpr const char* kPageLoaded = "shell: loaded app://localhost/index.html";
+constexpr const char* kBootstrapped = "shell: answer bootstrap ok ";
 
 class LauncherStart : public ::testing::Test {
  protected:
+  // The launcher inherits the fake services' addresses from this process, so that the page's
+  // bootstrap fetches its manifest here.
+  void SetUp() override {
+    server.reset();
+    server.route("GET",
+                 testing::service_prefix(&launch_core::ServiceEndpoints::distribution) +
+                     "/static/selbor-launcher/manifest.json",
+                 testing::FakeResponse{.body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21.1"},
+                                                   "server": {"host": "play.example", "name": "Brumeval"},
+                                                   "java": {"defaultMaxRamMb": 1536}})"});
+  }
+
   fs::path data_dir() const { return home_.path() / "data" / "com.quorbex.selbor.launcher"; }
 
   std::unique_ptr<testing::AppProcess> start(const testing::XvfbDisplay& display, const std::string& log) {
@@ -36,17 +51,27 @@ class LauncherStart : public ::testing::Test {
         home / log);
   }
 
-  // Every entry below the data directory with its kind, size and modification time.
-  std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type>> snapshot() const {
-    std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type>> entries;
+  // Every entry below the data directory with its kind, size and modification time; settings.json,
+  // which every bootstrap writes anew, with its content instead of its time.
+  std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>> snapshot() const {
+    std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>> entries;
     for (const auto& entry : fs::recursive_directory_iterator(data_dir())) {
       const bool dir = entry.is_directory();
-      entries[entry.path().lexically_relative(data_dir()).string()] = {dir, dir ? 0 : entry.file_size(),
-                                                                       entry.last_write_time()};
+      const auto name = entry.path().lexically_relative(data_dir()).string();
+      if (name == "settings.json")
+        entries[name] = {dir, entry.file_size(), {}, read_file(entry.path())};
+      else
+        entries[name] = {dir, dir ? 0 : entry.file_size(), entry.last_write_time(), {}};
     }
     return entries;
   }
 
+  static std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir home_;
 };
 
@@ -70,16 +95,20 @@ TEST_F(LauncherStart, OpensTheCentredWindowAndMakesTheDataDirectory) {
     ASSERT_TRUE(backdrop);
     EXPECT_LT(backdrop->red + backdrop->green + backdrop->blue, 144) << "the page was not painted";
     fs::create_directories(THORNVALE_SCREENSHOT_DIR);
+    ASSERT_TRUE(app->wait_for_output(kBootstrapped)) << app->output();
     EXPECT_TRUE(testing::take_screenshot(display, fs::path(THORNVALE_SCREENSHOT_DIR) / "launcher-start.png"));
   }
   for (const char* dir : {"minecraft", "instance", "instance/mods", "instance/logs", "cache"})
     EXPECT_TRUE(fs::is_directory(data_dir() / dir)) << dir;
+  // The first start takes the community's memory default.
+  EXPECT_NE(read_file(data_dir() / "settings.json").find(R"("maxRamMb": 1536,)"), std::string::npos);
 
   const auto before = snapshot();
   std::this_thread::sleep_for(1100ms);  // so that a rewrite would show in the modification times
   {
     auto again = start(display, "second.log");
     ASSERT_TRUE(again->wait_for_output(kPageLoaded)) << again->output();
+    ASSERT_TRUE(again->wait_for_output(kBootstrapped)) << again->output();
   }
   EXPECT_EQ(snapshot(), before);
 }
