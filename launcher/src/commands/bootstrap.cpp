@@ -7,7 +7,7 @@
 #include "commands/command_answer.hpp"
 #include "commands/update_check.hpp"
 #include "launcher_dirs.hpp"
-#include "launcher_version.hpp"
+#include "config/app_identity.hpp"
 #include "manifest_fetch.hpp"
 #include "memory_limit.hpp"
 #include "utils/path_text.hpp"
@@ -31,7 +31,7 @@ AppResult<BootstrapResult> bootstrap(AppState& state, shell::Runtime& runtime) {
 
   auto fetched = runtime.run_blocking([] { return fetch_manifest(); });
   if (!fetched) return app_fail(app_error::Other{std::move(fetched.error())});
-  BootstrapResult result{.launcherVersion = std::string(kLauncherVersion)};
+  BootstrapResult result{.launcherVersion = std::string(kAppVersion)};
   if (*fetched) {
     store_manifest(state.manifest_cache, **fetched);
     result.manifest = std::move(**fetched);

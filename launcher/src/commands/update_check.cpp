@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "launcher_version.hpp"
+#include "config/app_identity.hpp"
 
 namespace launcher {
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::uint64_t> version_numbers(std::string_view text) {
 
 bool is_newer_version(std::string_view remote) {
   const auto theirs = version_numbers(remote);
-  const auto ours = version_numbers(kLauncherVersion);
+  const auto ours = version_numbers(kAppVersion);
   const auto at = [](const std::vector<std::uint64_t>& numbers, std::size_t i) {
     return i < numbers.size() ? numbers[i] : 0;
   };

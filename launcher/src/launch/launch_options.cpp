@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "config/app_identity.hpp"
+
 namespace launcher {
 
 std::optional<launch_core::Resolution> window_resolution(const Settings& settings) {
@@ -15,7 +17,7 @@ launch_core::LaunchOptions play_launch_options(launch_core::LaunchAccount accoun
                                                const Settings& settings) {
   return {
       .launcher_name = "Thornvale",
-      .launcher_version = "1.1.0",
+      .launcher_version = std::string(kAppVersion),
       .account = std::move(account),
       .java_path = std::move(java),
       .game_directory = std::move(game_directory),
