@@ -1,8 +1,7 @@
 #include "testing/xvfb.hpp"
 
-#include <fmt/format.h>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -42,26 +41,30 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
   return out;
 }
 
-// Starts a program in its own process group with standard output and error on `output_fd`
-// (standard input from /dev/null). Everything is prepared before fork: the child only calls
-// async-signal-safe functions.
+// Starts a program in its own process group with standard output and error on `output_fd`, or on
+// the null device when it is negative (standard input from /dev/null). A helper that kept the test's
+// own output would hold the pipe CTest reads, and a leaked one would keep CTest waiting for good.
+// Everything is prepared before fork: the child only calls async-signal-safe functions.
 pid_t spawn(std::vector<std::string> argv, const std::map<std::string, std::string>& env, int output_fd) {
   auto environment = merged_environment(env);
   auto args = c_strings(argv);
   auto envp = c_strings(environment);
-  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int out = output_fd >= 0 ? output_fd : null_out;
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    dup2(null_fd, 0);
-    if (output_fd >= 0) {
-      dup2(output_fd, 1);
-      dup2(output_fd, 2);
-    }
+    dup2(null_in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }
-  close(null_fd);
+  // Also from this side, so that the group exists before anyone signals it.
+  if (pid > 0) setpgid(pid, pid);
+  close(null_in);
+  close(null_out);
   if (pid < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
   return pid;
 }
@@ -129,11 +132,15 @@ XvfbDisplay::XvfbDisplay(Options options) : options_(options) {
   name_ = ":" + number.substr(0, number.find('\n'));
   if (!options_.window_manager) return;
   window_manager_ = spawn({"openbox"}, {{"DISPLAY", name_}}, -1);
-  // The manager is ready once it publishes the current desktop.
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // The manager is ready once it publishes the current desktop; a loaded machine may take a while.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
     if (run_on_display(*this, {"xdotool", "get_desktop"}).status == 0) return;
     std::this_thread::sleep_for(50ms);
   }
+  // The destructor does not run for a constructor that throws.
+  stop_group(window_manager_);
+  stop_group(server_);
   throw std::runtime_error("openbox did not start");
 }
 
@@ -235,8 +242,8 @@ bool take_screenshot(const XvfbDisplay& display, const std::filesystem::path& pn
 }
 
 std::optional<Rgb> pixel_at(const XvfbDisplay& display, int x, int y) {
-  const auto result = run_on_display(
-      display, {"import", "-window", "root", "-crop", fmt::format("1x1+{}+{}", x, y), "-depth", "8", "txt:-"});
+  const auto result = run_on_display(display, {"import", "-window", "root", "-crop",
+                                               fmt::format("1x1+{}+{}", x, y), "-depth", "8", "txt:-"});
   // The last line reads like "0,0: (12,14,18)  #0C0E12  srgb(12,14,18)".
   const auto open = result.output.rfind(": (");
   Rgb rgb;
