@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "io/hash.hpp"
+
 namespace testing {
 
 std::optional<std::filesystem::path> real_fixtures_dir() {
@@ -30,6 +32,12 @@ std::string read_file(const std::filesystem::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+std::string sha1_of(std::string_view bytes) {
+  launch_core::Sha1 hash;
+  hash.update(bytes);
+  return hash.hex_digest();
 }
 
 }  // namespace testing

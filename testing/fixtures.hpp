@@ -16,6 +16,9 @@ std::optional<std::filesystem::path> real_fixtures_dir();
 // One real document by file name, or none when the folder or the file is missing.
 std::optional<std::filesystem::path> real_fixture(std::string_view name);
 
+// The lower-case hexadecimal SHA-1 of some bytes, as documents and stores write it.
+std::string sha1_of(std::string_view bytes);
+
 // The whole content of a file; throws when it cannot be read (tests only).
 std::string read_file(const std::filesystem::path& path);
 

@@ -11,6 +11,7 @@
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "testing/fixtures.hpp"
 #include "version_json.hpp"
 
 namespace launch_core {
@@ -24,11 +25,7 @@ using test_text::error_of;
 using test_text::text_or_error;
 using testing::FakeResponse;
 
-std::string sha1_of(std::string_view data) {
-  Sha1 hash;
-  hash.update(data);
-  return hash.hex_digest();
-}
+using ::testing::sha1_of;
 
 std::string written_form(const VersionJson& version) {
   std::string text;

@@ -22,11 +22,7 @@ namespace fs = std::filesystem;
 using testing::FakeResponse;
 using Natives = std::unordered_map<std::string, std::string>;
 
-std::string sha1_of(std::string_view data) {
-  Sha1 hash;
-  hash.update(data);
-  return hash.hex_digest();
-}
+using ::testing::sha1_of;
 
 // An event as one line, so that a whole sequence compares and prints readably.
 std::string describe(const InstallEvent& event) {

@@ -25,11 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeResponse;
 
-std::string sha1_of(std::string_view content) {
-  launch_core::Sha1 hash;
-  hash.update(content);
-  return hash.hex_digest();
-}
+using ::testing::sha1_of;
 
 void write_file(const fs::path& path, std::string_view content) {
   fs::create_directories(path.parent_path());

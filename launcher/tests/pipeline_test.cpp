@@ -36,11 +36,7 @@ using auth_test::route_path;
 using launch_core::ServiceEndpoints;
 using testing::FakeResponse;
 
-std::string sha1_of(std::string_view data) {
-  launch_core::Sha1 hash;
-  hash.update(data);
-  return hash.hex_digest();
-}
+using ::testing::sha1_of;
 
 void write_text(const fs::path& path, std::string_view text,
                 fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {

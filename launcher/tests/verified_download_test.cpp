@@ -11,6 +11,7 @@
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "testing/fixtures.hpp"
 
 namespace launcher {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeResponse;
 
-std::string sha1_of(std::string_view bytes) {
-  launch_core::Sha1 hash;
-  hash.update(bytes);
-  return hash.hex_digest();
-}
+using ::testing::sha1_of;
 
 std::string upper(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
