@@ -75,13 +75,20 @@ int decode_status(int raw) {
   return -1;
 }
 
+// Waits for the leader of a group started by spawn(). Once it has ended, what is left of its group
+// (helpers that outlived it) is killed before the leader is reaped: while the leader is a zombie
+// its number cannot be reused, so the signal cannot reach another test's processes.
 std::optional<int> wait_pid(pid_t pid, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    int raw = 0;
-    const pid_t done = waitpid(pid, &raw, WNOHANG);
-    if (done == pid) return decode_status(raw);
-    if (done < 0) return -1;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) return -1;
+    if (info.si_pid == pid) {
+      kill(-pid, SIGKILL);
+      int raw = 0;
+      if (waitpid(pid, &raw, 0) != pid) return -1;
+      return decode_status(raw);
+    }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(20ms);
   }
@@ -160,8 +167,7 @@ AppProcess::AppProcess(const XvfbDisplay& display, std::vector<std::string> argv
 }
 
 AppProcess::~AppProcess() {
-  if (!status_) stop();
-  kill(-pid_, SIGKILL);  // helpers of the program that outlived it
+  stop();
 }
 
 std::string AppProcess::output() const {
