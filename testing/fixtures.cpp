@@ -40,4 +40,10 @@ std::string sha1_of(std::string_view bytes) {
   return hash.hex_digest();
 }
 
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code ignored;  // a parent that cannot be made shows as a missing file in the test
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 }  // namespace testing

@@ -27,10 +27,7 @@ using testing::FakeResponse;
 
 using ::testing::sha1_of;
 
-void write_file(const fs::path& path, std::string_view content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << content;
-}
+using ::testing::write_file;
 
 // Whether `inner` lies strictly below `outer`, judged by their texts.
 bool below(const fs::path& inner, const fs::path& outer) {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string_view>
 
+#include "testing/fixtures.hpp"
+
 namespace launcher::store_test {
 
-inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using ::testing::write_file;
 
 // The permission bits of a file.
 inline mode_t file_mode(const std::filesystem::path& path) {

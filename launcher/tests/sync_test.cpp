@@ -6,14 +6,15 @@
 #include <sstream>
 
 #include "download/verified_download.hpp"
+#include "download_test_support.hpp"
 #include "io/hash.hpp"
 #include "launcher_dirs.hpp"
 #include "launcher_log.hpp"
 #include "recorded_progress.hpp"
 #include "service_endpoints.hpp"
+#include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
-#include "testing/fixtures.hpp"
 
 namespace launcher {
 namespace {
@@ -24,22 +25,10 @@ using Managed = std::map<std::string, std::string>;
 
 using ::testing::sha1_of;
 
-std::string upper(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+using download_test::read_file;
+using download_test::upper;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using ::testing::write_file;
 
 const std::string distribution_prefix = testing::service_prefix(&launch_core::ServiceEndpoints::distribution);
 const std::string launcher_dir = distribution_prefix + "/static/selbor-launcher/";

@@ -6,12 +6,13 @@
 #include <sstream>
 
 #include "app_http_client.hpp"
+#include "download_test_support.hpp"
 #include "io/hash.hpp"
 #include "recorded_progress.hpp"
 #include "service_endpoints.hpp"
+#include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
-#include "testing/fixtures.hpp"
 
 namespace launcher {
 namespace {
@@ -21,21 +22,10 @@ using testing::FakeResponse;
 
 using ::testing::sha1_of;
 
-std::string upper(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+using download_test::read_file;
+using download_test::upper;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using ::testing::write_file;
 
 TEST(PartPath, TheExtensionGivesWayToPart) {
   const std::vector<std::pair<fs::path, fs::path>> cases = {
