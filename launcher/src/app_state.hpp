@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "auth/pending_sign_in.hpp"
 #include "locked.hpp"
-#include "manifest.hpp"
-#include "pending_sign_in.hpp"
+#include "manifest/manifest.hpp"
 
 namespace launcher {
 

@@ -6,7 +6,7 @@
 
 #include "commands/dispatch.hpp"
 #include "config/app_context.hpp"
-#include "config/asset_table.hpp"
+#include "config/page_assets.hpp"
 #include "context_thread.hpp"
 #include "setup.hpp"
 #include "shell/app.hpp"

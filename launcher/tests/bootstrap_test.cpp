@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "commands/command_answer.hpp"
-#include "memory_limit.hpp"
 #include "service_endpoints.hpp"
+#include "store/memory_limit.hpp"
 #include "store_test_support.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "account_store.hpp"
 #include "commands/await_blocking.hpp"
 #include "invocation_test_support.hpp"
+#include "store/account_store.hpp"
 
 namespace launcher {
 namespace {

@@ -8,7 +8,7 @@
 #include "commands/dispatch.hpp"
 #include "invocation_test_support.hpp"
 #include "service_endpoints.hpp"
-#include "settings.hpp"
+#include "store/settings.hpp"
 #include "testing/headless_app.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"

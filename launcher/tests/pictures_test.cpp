@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base64.hpp"
 #include "service_endpoints.hpp"
 #include "store_test_support.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "text/base64.hpp"
 
 namespace launcher {
 namespace {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "account_store.hpp"
 #include "auth_test_support.hpp"
-#include "install_state.hpp"
 #include "io/hash.hpp"
 #include "json/json.hpp"
 #include "launch/game_event.hpp"
 #include "launcher_log.hpp"
-#include "settings.hpp"
+#include "store/account_store.hpp"
+#include "store/install_state.hpp"
+#include "store/settings.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "commands/settings_arg.hpp"
 #include "invocation_test_support.hpp"
-#include "memory_limit.hpp"
+#include "store/memory_limit.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace launcher {

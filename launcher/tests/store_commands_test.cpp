@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "account_store.hpp"
 #include "commands/repair.hpp"
 #include "commands/sign_out.hpp"
-#include "install_state.hpp"
-#include "settings.hpp"
+#include "store/account_store.hpp"
+#include "store/install_state.hpp"
+#include "store/settings.hpp"
 #include "store_test_support.hpp"
 #include "testing/scratch_dir.hpp"
 

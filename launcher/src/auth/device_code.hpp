@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "app_error.hpp"
+#include "auth/pending_sign_in.hpp"
 #include "json/json.hpp"
-#include "pending_sign_in.hpp"
 
 namespace launcher {
 

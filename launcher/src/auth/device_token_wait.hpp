@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "account_store.hpp"
 #include "app_error.hpp"
+#include "auth/pending_sign_in.hpp"
 #include "auth/poll_timer.hpp"
-#include "pending_sign_in.hpp"
+#include "store/account_store.hpp"
 
 namespace launcher {
 

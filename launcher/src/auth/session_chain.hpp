@@ -1,10 +1,12 @@
 #pragma once
 
+// auth/: the device-code sign-in, the Xbox Live, XSTS and Minecraft chain, and token refresh.
+
 #include <string_view>
 
-#include "account_store.hpp"
 #include "app_error.hpp"
 #include "launch_account.hpp"
+#include "store/account_store.hpp"
 
 namespace launcher {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "account_store.hpp"
 #include "app_error.hpp"
 #include "launch_account.hpp"
+#include "store/account_store.hpp"
 
 namespace launcher {
 

@@ -6,10 +6,10 @@
 
 #include "commands/command_answer.hpp"
 #include "commands/update_check.hpp"
-#include "launcher_dirs.hpp"
 #include "config/app_identity.hpp"
-#include "manifest_fetch.hpp"
-#include "memory_limit.hpp"
+#include "launcher_dirs.hpp"
+#include "manifest/fetch.hpp"
+#include "store/memory_limit.hpp"
 #include "utils/path_text.hpp"
 
 namespace launcher {

@@ -5,14 +5,14 @@
 #include <string>
 #include <tuple>
 
-#include "account_store.hpp"
 #include "app_error.hpp"
 #include "app_state.hpp"
 #include "json/json.hpp"
-#include "manifest.hpp"
-#include "settings.hpp"
+#include "manifest/manifest.hpp"
 #include "shell/invocation.hpp"
 #include "shell/runtime.hpp"
+#include "store/account_store.hpp"
+#include "store/settings.hpp"
 
 namespace launcher {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// commands/: the twelve page commands: the dispatcher and one handler per concern.
+
 #include <span>
 #include <string_view>
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "account_store.hpp"
-#include "ad_image.hpp"
 #include "commands/await_blocking.hpp"
 #include "commands/command_answer.hpp"
-#include "skins.hpp"
-#include "white_space.hpp"
+#include "pictures/ad_image.hpp"
+#include "pictures/skins.hpp"
+#include "store/account_store.hpp"
+#include "text/white_space.hpp"
 
 namespace launcher {
 

@@ -5,7 +5,7 @@
 
 #include "app_error.hpp"
 #include "app_state.hpp"
-#include "manifest.hpp"
+#include "manifest/manifest.hpp"
 #include "shell/invocation.hpp"
 #include "shell/runtime.hpp"
 

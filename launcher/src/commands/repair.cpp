@@ -2,7 +2,7 @@
 
 #include "app_state.hpp"
 #include "commands/command_answer.hpp"
-#include "install_state.hpp"
+#include "store/install_state.hpp"
 
 namespace launcher {
 

@@ -5,7 +5,7 @@
 #include "app_state.hpp"
 #include "commands/command_answer.hpp"
 #include "commands/settings_arg.hpp"
-#include "memory_limit.hpp"
+#include "store/memory_limit.hpp"
 
 namespace launcher {
 

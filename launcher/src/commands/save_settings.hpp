@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app_error.hpp"
-#include "settings.hpp"
 #include "shell/invocation.hpp"
+#include "store/settings.hpp"
 
 namespace launcher {
 

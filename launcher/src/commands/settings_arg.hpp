@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "settings.hpp"
 #include "shell/invocation.hpp"
+#include "store/settings.hpp"
 
 namespace shell {
 

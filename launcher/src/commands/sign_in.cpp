@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "auth/client_id.hpp"
 #include "auth/device_token_wait.hpp"
-#include "client_id.hpp"
 #include "commands/await_blocking.hpp"
 #include "commands/command_answer.hpp"
 

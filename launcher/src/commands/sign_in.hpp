@@ -1,12 +1,12 @@
 #pragma once
 
-#include "account_store.hpp"
 #include "app_error.hpp"
 #include "app_state.hpp"
 #include "auth/device_code.hpp"
 #include "auth/poll_timer.hpp"
 #include "shell/invocation.hpp"
 #include "shell/runtime.hpp"
+#include "store/account_store.hpp"
 
 namespace launcher {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "lower_case.hpp"
-#include "manifest_path.hpp"
+#include "manifest/path.hpp"
+#include "text/lower_case.hpp"
 #include "utf8.hpp"
 
 namespace launcher {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app_error.hpp"
-#include "manifest.hpp"
+#include "manifest/manifest.hpp"
 
 namespace launcher {
 

@@ -14,9 +14,9 @@
 #include "download/verified_download.hpp"
 #include "io/hash.hpp"
 #include "launcher_log.hpp"
-#include "lower_case.hpp"
-#include "manifest_path.hpp"
+#include "manifest/path.hpp"
 #include "service_endpoints.hpp"
+#include "text/lower_case.hpp"
 
 namespace launcher {
 namespace {

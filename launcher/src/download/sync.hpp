@@ -1,12 +1,14 @@
 #pragma once
 
+// download/: verified downloads and the synchronisation of the manifest's mods and files.
+
 #include <filesystem>
 #include <string>
 
 #include "app_error.hpp"
-#include "install_state.hpp"
-#include "manifest.hpp"
+#include "manifest/manifest.hpp"
 #include "progress.hpp"
+#include "store/install_state.hpp"
 
 namespace launcher {
 

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "launch/wrapper_command.hpp"
+#include "text/white_space.hpp"
 #include "utf8.hpp"
-#include "white_space.hpp"
 
 namespace launcher {
 namespace {

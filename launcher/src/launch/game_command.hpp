@@ -7,8 +7,8 @@
 
 #include "app_error.hpp"
 #include "launch_command.hpp"
-#include "manifest.hpp"
-#include "settings.hpp"
+#include "manifest/manifest.hpp"
+#include "store/settings.hpp"
 #include "version_json.hpp"
 
 namespace launcher {

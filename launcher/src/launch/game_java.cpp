@@ -4,9 +4,9 @@
 
 #include <system_error>
 
-#include "install_error.hpp"
-#include "java_probe.hpp"
-#include "java_runtime.hpp"
+#include "java/probe.hpp"
+#include "java/runtime.hpp"
+#include "launch/install_error.hpp"
 #include "launch/path_variable.hpp"
 #include "version_manifest.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "app_error.hpp"
 #include "progress.hpp"
-#include "settings.hpp"
+#include "store/settings.hpp"
 #include "version_json.hpp"
 
 namespace launcher {

@@ -4,8 +4,8 @@
 
 #include <system_error>
 
-#include "install_error.hpp"
 #include "launch/game_java.hpp"
+#include "launch/install_error.hpp"
 #include "launch/launcher_profiles.hpp"
 #include "launch/loader_choice.hpp"
 #include "loaders/install_loader.hpp"

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "app_error.hpp"
-#include "install_state.hpp"
-#include "manifest.hpp"
+#include "manifest/manifest.hpp"
 #include "progress.hpp"
-#include "settings.hpp"
+#include "store/install_state.hpp"
+#include "store/settings.hpp"
 
 namespace launcher {
 

@@ -5,7 +5,7 @@
 
 #include "launch_account.hpp"
 #include "launch_command.hpp"
-#include "settings.hpp"
+#include "store/settings.hpp"
 
 namespace launcher {
 

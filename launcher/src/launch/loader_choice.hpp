@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "loaders/loader_request.hpp"
-#include "manifest.hpp"
+#include "manifest/manifest.hpp"
 
 namespace launcher {
 

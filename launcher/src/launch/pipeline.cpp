@@ -6,16 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "account_store.hpp"
+#include "auth/client_id.hpp"
 #include "auth/token_refresh.hpp"
-#include "client_id.hpp"
 #include "download/sync.hpp"
-#include "install_error.hpp"
-#include "install_state.hpp"
 #include "launch/game_command.hpp"
 #include "launch/game_java.hpp"
 #include "launch/game_process.hpp"
 #include "launch/game_supervision.hpp"
+#include "launch/install_error.hpp"
 #include "launch/installation.hpp"
 #include "launch/launch_options.hpp"
 #include "launch/loader_choice.hpp"
@@ -23,9 +21,11 @@
 #include "launcher_dirs.hpp"
 #include "launcher_log.hpp"
 #include "load_version.hpp"
-#include "manifest_fetch.hpp"
-#include "memory_limit.hpp"
-#include "settings.hpp"
+#include "manifest/fetch.hpp"
+#include "store/account_store.hpp"
+#include "store/install_state.hpp"
+#include "store/memory_limit.hpp"
+#include "store/settings.hpp"
 #include "utils/path_text.hpp"
 
 namespace launcher {

@@ -1,5 +1,7 @@
 #pragma once
 
+// launch/: the play pipeline, from the manifest to the game's exit, and the game process.
+
 #include <filesystem>
 
 #include "app_error.hpp"

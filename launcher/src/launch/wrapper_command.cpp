@@ -1,6 +1,6 @@
 #include "launch/wrapper_command.hpp"
 
-#include "white_space.hpp"
+#include "text/white_space.hpp"
 
 namespace launcher {
 

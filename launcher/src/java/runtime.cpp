@@ -1,0 +1,104 @@
+#include "java/runtime.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "app_http_client.hpp"
+#include "java/runtime_files.hpp"
+#include "java/runtime_index.hpp"
+#include "java/runtime_manifest.hpp"
+#include "java/runtime_paths.hpp"
+#include "service_endpoints.hpp"
+#include "store/store_file.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+namespace http = launch_core::http;
+
+constexpr std::array<std::string_view, 3> executable_candidates = {"bin/java", "bin/java.exe",
+                                                                   "jre.bundle/Contents/Home/bin/java"};
+
+// One GET through a client of its own; the status is left to whoever reads the body.
+AppResult<http::Response> get(const std::string& url) {
+  auto client = app_http_client();
+  if (!client) return app_fail(std::move(client.error()));
+  auto response = client->send({.url = url});
+  if (!response) return app_fail(std::move(response.error()));
+  return std::move(*response);
+}
+
+AppResult<ChosenRuntime> choose_from_index(std::string_view component) {
+  auto response = get(launch_core::service_endpoints().mojang_meta + std::string(runtime_index_path));
+  if (!response) return app_fail(std::move(response.error()));
+  auto index = read_runtime_index(response->body);
+  if (!index) return app_fail(std::move(index.error()));
+  return choose_runtime(*index, component);
+}
+
+AppResult<PlatformManifest> runtime_manifest(const ManifestReference& reference) {
+  auto response = get(reference.url);
+  if (!response) return app_fail(std::move(response.error()));
+  return fetch_runtime_manifest(*response);
+}
+
+}  // namespace
+
+std::optional<fs::path> find_runtime_java(const fs::path& root, std::string_view component) {
+  if (!is_runtime_component(component)) return std::nullopt;
+  for (std::string_view platform : runtime_platform_keys()) {
+    const fs::path runtime_dir = runtime_directory(root, component, platform);
+    for (std::string_view candidate : executable_candidates) {
+      fs::path java = runtime_dir / candidate;
+      std::error_code ec;
+      if (fs::is_regular_file(fs::status(java, ec))) return java;
+    }
+  }
+  return std::nullopt;
+}
+
+AppResult<fs::path> install_java_runtime(const fs::path& data_dir, std::string_view component,
+                                         ProgressReporter& reporter) {
+  const fs::path root = data_dir / "minecraft";
+  if (!is_runtime_component(component)) {
+    return app_fail(app_error::Install{fmt::format("chemin de runtime refusé : {}", component)});
+  }
+  if (auto java = find_runtime_java(root, component)) return std::move(*java);
+
+  reporter.emit_progress(reporter.make_progress_payload(reporter.current_stage_text(),
+                                                        "lecture de la liste des runtimes Java", 0, 0, true),
+                         false);
+  auto chosen = choose_from_index(component);
+  if (!chosen) return app_fail(std::move(chosen.error()));
+  auto manifest = runtime_manifest(chosen->entry.manifest);
+  if (!manifest) return app_fail(std::move(manifest.error()));
+
+  const fs::path runtime_dir = runtime_directory(root, component, chosen->platform);
+  const RuntimeFiles files = std::move(manifest->files).value_or(RuntimeFiles{});
+  if (auto installed = install_runtime_files(runtime_dir, files, reporter); !installed) {
+    return app_fail(std::move(installed.error()));
+  }
+  if (const auto& version = chosen->entry.version; version && version->name) {
+    const fs::path marker = version_marker_path(root, component, chosen->platform);
+    if (auto written = write_version_marker(marker, *version->name); !written) {
+      return app_fail(std::move(written.error()));
+    }
+  }
+  return require_runtime_java(find_runtime_java(root, component));
+}
+
+AppResult<void> write_version_marker(const fs::path& marker, std::string_view name) {
+  return write_store_text(marker, name, StoreAccess::Shared);
+}
+
+AppResult<fs::path> require_runtime_java(std::optional<fs::path> java) {
+  if (!java) return app_fail(app_error::Install{"runtime Java installé mais exécutable introuvable"});
+  return std::move(*java);
+}
+
+}  // namespace launcher

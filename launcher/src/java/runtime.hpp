@@ -1,0 +1,34 @@
+#pragma once
+
+// java/: the Java runtimes installed from the runtime index, and the probe that tries a java.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "app_error.hpp"
+#include "progress.hpp"
+
+namespace launcher {
+
+// The executable of an installed runtime of `component` below root/"runtime": the first of
+// bin/java, bin/java.exe and jre.bundle/Contents/Home/bin/java that is a file (links followed),
+// trying the platforms in runtime_platform_keys order. None when nothing is installed, or when
+// the component is not one plain directory name.
+std::optional<std::filesystem::path> find_runtime_java(const std::filesystem::path& root,
+                                                       std::string_view component);
+
+// The executable of the runtime named `component`, below <data>/minecraft: found on disk without
+// a request when it is installed, otherwise installed from Mojang's runtime index first, showing
+// the reading of the index and the downloads through the reporter within its current stage.
+AppResult<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir,
+                                                      std::string_view component, ProgressReporter& reporter);
+
+// Writes the runtime version's name, without a line end, over the marker; its directory is made
+// when missing.
+AppResult<void> write_version_marker(const std::filesystem::path& marker, std::string_view name);
+
+// The executable, or the Install error of a runtime installed without one.
+AppResult<std::filesystem::path> require_runtime_java(std::optional<std::filesystem::path> java);
+
+}  // namespace launcher

@@ -1,0 +1,353 @@
+#include "java/runtime.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io/hash.hpp"
+#include "java/runtime_index.hpp"
+#include "recorded_progress.hpp"
+#include "service_endpoints.hpp"
+#include "testing/fixtures.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/service_server.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeResponse;
+
+using ::testing::sha1_of;
+
+using ::testing::write_file;
+
+// Whether `inner` lies strictly below `outer`, judged by their texts.
+bool below(const fs::path& inner, const fs::path& outer) {
+  return inner.string().starts_with(outer.string() + "/");
+}
+
+TEST(FindRuntimeJava, TheFirstCandidateThatIsAFile) {
+  testing::ScratchDir root;
+  const fs::path arm = root / "runtime/jre/mac-os-arm64/jre";
+  const fs::path intel = root / "runtime/jre/mac-os/jre";
+
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), std::nullopt);
+
+  write_file(intel / "bin/java", "");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), intel / "bin/java");
+
+  // Apple Silicon first, and inside a runtime the candidates in their order.
+  write_file(arm / "jre.bundle/Contents/Home/bin/java", "");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), arm / "jre.bundle/Contents/Home/bin/java");
+  write_file(arm / "bin/java.exe", "");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), arm / "bin/java.exe");
+
+  // A directory is no executable; a link to a file is one, a dangling link is not.
+  fs::create_directories(arm / "bin/java");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), arm / "bin/java.exe");
+  fs::remove(arm / "bin/java");
+  fs::create_symlink("missing", arm / "bin/java");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), arm / "bin/java.exe");
+  fs::remove(arm / "bin/java");
+  fs::create_symlink("java.exe", arm / "bin/java");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), arm / "bin/java");
+
+  EXPECT_EQ(find_runtime_java(root.path(), "other"), std::nullopt);
+}
+
+TEST(FindRuntimeJava, AComponentThatIsNotOneNameFindsNothing) {
+  testing::ScratchDir root;
+  // What "../jre" would reach from root/"runtime"/"../jre"/mac-os/"../jre".
+  write_file(root / "runtime/jre/mac-os/bin/java", "");
+  write_file(root / "jre/bin/java", "");
+  EXPECT_EQ(find_runtime_java(root.path(), "../jre"), std::nullopt);
+}
+
+TEST(RequireRuntimeJava, NoExecutableIsAnInstallError) {
+  EXPECT_EQ(require_runtime_java(fs::path("/r/bin/java")), fs::path("/r/bin/java"));
+  auto missing = require_runtime_java(std::nullopt);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().display(),
+            "Erreur d'installation : runtime Java installé mais exécutable introuvable");
+}
+
+TEST(WriteVersionMarker, ReplacesTheNameWithoutALineEnd) {
+  testing::ScratchDir dir;
+  const fs::path marker = dir / "runtime/jre/mac-os/.version";
+  ASSERT_TRUE(write_version_marker(marker, "17.0.15+6-longer"));
+  ASSERT_TRUE(write_version_marker(marker, "8"));
+  EXPECT_EQ(testing::read_file(marker), "8");
+  // No sibling left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(marker.parent_path()), fs::directory_iterator()), 1);
+}
+
+// One file of a synthetic runtime: served by the fake service, listed in the runtime manifest.
+struct RuntimeFile {
+  std::string path;
+  std::string content;
+  bool executable = false;
+  // Absent: the real digest of the content.
+  std::optional<std::string> sha1{};
+};
+
+class InstallJavaRuntime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.reset();
+    reporter.set_stage("Installation de Java");
+  }
+
+  std::string url(std::string_view path) const { return server.url(prefix + std::string(path)); }
+
+  // The manifest entry of a file, its content served at /files/<path>.
+  std::string file_entry(const RuntimeFile& file) {
+    server.route("GET", prefix + "/files/" + file.path, FakeResponse{.body = file.content});
+    return fmt::format(
+        R"("{}": {{"type": "file", "executable": {}, "downloads": {{"raw": {{"url": "{}", "sha1": "{}"}}}}}})",
+        file.path, file.executable, url("/files/" + file.path), file.sha1.value_or(sha1_of(file.content)));
+  }
+
+  // The index offers `component` for `platform` (and nothing for Apple Silicon when that is
+  // another platform) with the given manifest entries.
+  void serve_runtime(std::string_view platform, std::string_view component,
+                     const std::vector<std::string>& entries,
+                     std::string_view version = R"(, "version": {"name": "17.0.15", "released": "2025"})") {
+    std::string files;
+    for (const std::string& entry : entries) files += (files.empty() ? "" : ",\n") + entry;
+    server.route("GET", prefix + "/manifests/runtime.json",
+                 FakeResponse{.body = fmt::format(R"({{"files": {{{}}}}})", files)});
+    const std::string offered = fmt::format(R"("{}": [{{"manifest": {{"url": "{}"}}{}}}])", component,
+                                            url("/manifests/runtime.json"), version);
+    serve_index(
+        platform == "mac-os-arm64"
+            ? fmt::format(R"({{"mac-os-arm64": {{{}}}, "mac-os": {{}}}})", offered)
+            : fmt::format(R"({{"mac-os-arm64": {{"{}": []}}, "{}": {{{}}}}})", component, platform, offered));
+  }
+
+  void serve_index(std::string document) {
+    server.route("GET", prefix + std::string(runtime_index_path), FakeResponse{.body = std::move(document)});
+  }
+
+  std::vector<std::string> request_paths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests()) paths.push_back(request.path);
+    return paths;
+  }
+
+  fs::path runtime_dir(std::string_view platform = "mac-os-arm64") const {
+    return data / fmt::format("minecraft/runtime/jre-test/{}/jre-test", platform);
+  }
+
+  // The display text of an install that must fail with the given variant.
+  template <class Variant>
+  std::string failure() {
+    auto java = install_java_runtime(data.path(), "jre-test", reporter);
+    if (java) return "(installed " + java->string() + ")";
+    EXPECT_TRUE(std::holds_alternative<Variant>(java.error())) << java.error().diagnostic();
+    return java.error().display();
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
+  const std::string prefix = testing::service_prefix(&launch_core::ServiceEndpoints::mojang_meta);
+  testing::ScratchDir data;
+  progress_test::RecordedProgress progress;
+  ProgressReporter& reporter = progress.reporter;
+  std::vector<ProgressPayload>& payloads = progress.payloads;
+};
+
+TEST_F(InstallJavaRuntime, LaysTheRuntimeOutThenFindsItWithoutAsking) {
+  const RuntimeFile java{"bin/java", "#!/bin/sh\nexit 0\n", true};
+  // Digests are compared without regard to letter case.
+  std::string upper_sha1 = sha1_of("alpha\n");
+  std::ranges::transform(upper_sha1, upper_sha1.begin(), [](unsigned char c) { return std::toupper(c); });
+  serve_runtime(
+      "mac-os-arm64", "jre-test",
+      {file_entry(java), file_entry({"lib/a.txt", "alpha\n", false, upper_sha1}),
+       R"("lib/b.txt": {"type": "file", "downloads": {"raw": {"url": ")" + url("/files/b") + R"("}}})",
+       R"("legal/java.base": {"type": "directory"})", R"("bin": {"type": "directory"})",
+       R"("bin/a-link": {"type": "link", "target": "../lib/a.txt"})", R"("bin/no-target": {"type": "link"})",
+       R"("odd": {"type": "symlink", "target": "/etc/passwd"})",
+       R"("Odd": {"type": "File", "downloads": {"raw": {"url": "https://unused.invalid/x"}}})"});
+  server.route("GET", prefix + "/files/b", FakeResponse{.body = "beta"});
+
+  auto installed = install_java_runtime(data.path(), "jre-test", reporter);
+
+  ASSERT_TRUE(installed) << installed.error().diagnostic();
+  const fs::path dir = runtime_dir();
+  EXPECT_EQ(*installed, dir / "bin/java");
+  EXPECT_EQ(testing::read_file(dir / "bin/java"), java.content);
+  EXPECT_EQ(testing::read_file(dir / "lib/a.txt"), "alpha\n");
+  EXPECT_EQ(testing::read_file(dir / "lib/b.txt"), "beta");
+  EXPECT_TRUE(fs::is_directory(dir / "legal/java.base"));
+  EXPECT_EQ(fs::status(dir / "bin/java").permissions() & fs::perms(0755), fs::perms(0755));
+  EXPECT_EQ(fs::status(dir / "lib/a.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+  ASSERT_TRUE(fs::is_symlink(dir / "bin/a-link"));
+  EXPECT_EQ(fs::read_symlink(dir / "bin/a-link"), "../lib/a.txt");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "bin/no-target")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "odd")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "Odd")));
+  EXPECT_EQ(testing::read_file(data / "minecraft/runtime/jre-test/mac-os-arm64/.version"), "17.0.15");
+
+  // The index, the manifest, then the files in byte order of their paths.
+  EXPECT_EQ(request_paths(),
+            (std::vector<std::string>{prefix + std::string(runtime_index_path),
+                                      prefix + "/manifests/runtime.json", prefix + "/files/bin/java",
+                                      prefix + "/files/lib/a.txt", prefix + "/files/b"}));
+  ASSERT_GE(payloads.size(), 2u);
+  EXPECT_EQ(payloads[1], (ProgressPayload{"Installation de Java", "lecture de la liste des runtimes Java", 0,
+                                          0, true, 58}));
+  EXPECT_EQ(payloads.back().current, 2u);
+  EXPECT_EQ(payloads.back().total, 3u);
+
+  server.reset();
+  payloads.clear();
+  auto again = install_java_runtime(data.path(), "jre-test", reporter);
+  ASSERT_TRUE(again) << again.error().diagnostic();
+  EXPECT_EQ(*again, dir / "bin/java");
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(payloads.empty());
+}
+
+TEST_F(InstallJavaRuntime, ARuntimeOnlyForIntelIsInstalledAndFoundThere) {
+  const RuntimeFile java{"jre.bundle/Contents/Home/bin/java", "java", true};
+  serve_runtime("mac-os", "jre-test", {file_entry(java)}, "");
+
+  auto installed = install_java_runtime(data.path(), "jre-test", reporter);
+
+  ASSERT_TRUE(installed) << installed.error().diagnostic();
+  EXPECT_EQ(*installed, runtime_dir("mac-os") / java.path);
+  EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), *installed);
+  // No version name, no marker.
+  EXPECT_FALSE(fs::exists(data / "minecraft/runtime/jre-test/mac-os/.version"));
+  EXPECT_FALSE(fs::exists(data / "minecraft/runtime/jre-test/mac-os-arm64"));
+}
+
+TEST_F(InstallJavaRuntime, AFileWithAnotherDigestIsNotPutInPlace) {
+  const std::string wrong = "0000000000000000000000000000000000000000";
+  serve_runtime("mac-os-arm64", "jre-test", {file_entry({"bin/java", "tampered", true, wrong})});
+
+  EXPECT_EQ(
+      failure<app_error::Install>(),
+      fmt::format("Erreur d'installation : empreinte invalide pour runtime Java (attendu {}, obtenu {})",
+                  wrong, sha1_of("tampered")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_dir() / "bin/java")));
+  EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
+}
+
+TEST_F(InstallJavaRuntime, NothingIsWrittenOutsideTheRuntime) {
+  struct Case {
+    std::string entry;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {R"("../../../../escape": {"type": "directory"})", "chemin de runtime refusé : ../../../../escape"},
+      {R"("/tmp/escape": {"type": "file", "downloads": {"raw": {"url": "https://unused.invalid/x"}}})",
+       "chemin de runtime refusé : /tmp/escape"},
+      {R"("bin/../../escape": {"type": "file", "downloads": {"raw": {"url": "https://unused.invalid/x"}}})",
+       "chemin de runtime refusé : bin/../../escape"},
+      {R"(".": {"type": "link", "target": "bin"})", "chemin de runtime refusé : ."},
+      {R"("bin/java": {"type": "link", "target": "/usr/bin/java"})",
+       "lien de runtime refusé : bin/java → /usr/bin/java"},
+      {R"("lib": {"type": "link", "target": "../../../../.."})",
+       "lien de runtime refusé : lib → ../../../../.."},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(data / "minecraft");
+    serve_runtime("mac-os-arm64", "jre-test", {c.entry});
+
+    EXPECT_EQ(failure<app_error::Install>(), "Erreur d'installation : " + c.error) << c.entry;
+    // Whatever was made lies below the runtime directory.
+    for (const auto& item : fs::recursive_directory_iterator(data.path())) {
+      EXPECT_TRUE(below(runtime_dir(), item.path()) || below(item.path(), runtime_dir()))
+          << c.entry << " made " << item.path();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_dir() / "bin/java"))) << c.entry;
+  }
+}
+
+TEST_F(InstallJavaRuntime, AFileWithoutARawDownloadStopsAfterTheDirectories) {
+  serve_runtime("mac-os-arm64", "jre-test",
+                {R"("z": {"type": "file", "downloads": {"lzma": {"url": "https://unused.invalid/z"}}})",
+                 R"("b": {"type": "file"})", R"("lib/deep": {"type": "directory"})"});
+
+  EXPECT_EQ(failure<app_error::Install>(), "Erreur d'installation : aucune source pour b");
+  EXPECT_TRUE(fs::is_directory(runtime_dir() / "lib/deep"));
+}
+
+TEST_F(InstallJavaRuntime, ALinkReplacesWhatStoodAtItsPath) {
+  // Left by an earlier install that failed.
+  write_file(runtime_dir() / "lib/java", "left over");
+  serve_runtime("mac-os-arm64", "jre-test",
+                {file_entry({"jre/bin/java", "java", true}),
+                 R"("lib/java": {"type": "link", "target": "../jre/bin/java"})",
+                 R"("bin/java": {"type": "link", "target": "../lib/java"})"});
+
+  auto installed = install_java_runtime(data.path(), "jre-test", reporter);
+
+  ASSERT_TRUE(installed) << installed.error().diagnostic();
+  EXPECT_EQ(*installed, runtime_dir() / "bin/java");
+  EXPECT_EQ(fs::read_symlink(runtime_dir() / "lib/java"), "../jre/bin/java");
+  EXPECT_EQ(testing::read_file(*installed), "java");
+}
+
+TEST_F(InstallJavaRuntime, ARuntimeWithoutAnExecutableStaysOnDisk) {
+  serve_runtime("mac-os-arm64", "jre-test", {file_entry({"lib/rt.jar", "classes"})});
+
+  EXPECT_EQ(failure<app_error::Install>(),
+            "Erreur d'installation : runtime Java installé mais exécutable introuvable");
+  EXPECT_EQ(testing::read_file(runtime_dir() / "lib/rt.jar"), "classes");
+  EXPECT_EQ(testing::read_file(data / "minecraft/runtime/jre-test/mac-os-arm64/.version"), "17.0.15");
+}
+
+TEST_F(InstallJavaRuntime, UnreadableDocumentsAndMissingRuntimes) {
+  struct Case {
+    std::string index;
+    std::string manifest;
+    std::string error;
+  };
+  const std::string manifest_url = url("/manifests/runtime.json");
+  const std::string offered =
+      fmt::format(R"({{"mac-os": {{"jre-test": [{{"manifest": {{"url": "{}"}}}}]}}}})", manifest_url);
+  const std::vector<Case> cases = {
+      {"<html>Service Unavailable</html>", "{}", "liste des runtimes Java illisible ("},
+      {R"({"mac-os-arm64": {"jre-test": []}, "linux": {"jre-test": [{"manifest": {"url": "x"}}]}})", "{}",
+       "aucun runtime Java « jre-test » disponible pour cette plateforme"},
+      {offered, "<html>Not Found</html>", "manifest du runtime illisible ("},
+      {offered, R"({"files": {"bin/java": {"type": 1}}})", "manifest du runtime illisible ("},
+  };
+  for (const Case& c : cases) {
+    server.reset();
+    serve_index(c.index);
+    server.route("GET", prefix + "/manifests/runtime.json", FakeResponse{.status = 404, .body = c.manifest});
+    const std::string error = failure<app_error::Install>();
+    EXPECT_TRUE(error.starts_with("Erreur d'installation : " + c.error)) << error;
+  }
+  EXPECT_FALSE(fs::exists(data / "minecraft/runtime"));
+}
+
+TEST_F(InstallJavaRuntime, ABrokenTransferIsANetworkError) {
+  server.route("GET", prefix + std::string(runtime_index_path),
+               FakeResponse{.body = R"({"mac-os": {}})", .abort_after = 3});
+  failure<app_error::Network>();
+}
+
+TEST_F(InstallJavaRuntime, AComponentThatIsNotOneNameIsRefusedBeforeAnyRequest) {
+  for (std::string_view component : {"../../../jre", "jre/../..", "", "."}) {
+    auto java = install_java_runtime(data.path(), component, reporter);
+    ASSERT_FALSE(java) << component;
+    EXPECT_EQ(java.error().display(),
+              fmt::format("Erreur d'installation : chemin de runtime refusé : {}", component));
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,83 @@
+#include "manifest/fetch.hpp"
+
+#include <gtest/gtest.h>
+
+#include "service_endpoints.hpp"
+#include "testing/service_server.hpp"
+
+namespace launcher {
+namespace {
+
+using testing::FakeResponse;
+
+class FetchManifest : public ::testing::Test {
+ protected:
+  void SetUp() override { server.reset(); }
+
+  void serve(FakeResponse response) { server.route("GET", manifest_path, std::move(response)); }
+
+  // The display text of a fetch that must fail with the given variant.
+  template <class Variant>
+  std::string failure() {
+    auto manifest = fetch_manifest();
+    if (manifest) return "(accepted)";
+    EXPECT_TRUE(std::holds_alternative<Variant>(manifest.error())) << manifest.error().diagnostic();
+    return manifest.error().display();
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
+  const std::string manifest_path = testing::service_prefix(&launch_core::ServiceEndpoints::distribution) +
+                                    "/static/selbor-launcher/manifest.json";
+};
+
+TEST_F(FetchManifest, AsksTheDistributionServerPastItsCaches) {
+  serve({.body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})"});
+
+  auto manifest = fetch_manifest();
+
+  ASSERT_TRUE(manifest) << manifest.error().diagnostic();
+  EXPECT_EQ(manifest->minecraft.version, "1.21");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, manifest_path);
+  EXPECT_EQ(requests[0].header("Cache-Control"), "no-cache");
+  EXPECT_EQ(requests[0].header("User-Agent"), "ThornvaleLauncher/1.1.0");
+}
+
+TEST_F(FetchManifest, AFailedStatusNamesTheStatusWhateverTheBody) {
+  serve({.status = 404, .body = "<html>introuvable</html>"});
+  EXPECT_EQ(failure<app_error::Network>(),
+            "Erreur réseau : le serveur a répondu 404 Not Found pour le manifest");
+
+  serve({.status = 503,
+         .body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})"});
+  EXPECT_EQ(failure<app_error::Network>(),
+            "Erreur réseau : le serveur a répondu 503 Service Unavailable pour le manifest");
+}
+
+TEST_F(FetchManifest, ABodyThatIsNotAManifest) {
+  serve({.body = "<!doctype html><title>Accueil</title>"});
+  EXPECT_EQ(failure<app_error::Manifest>(),
+            "Manifest du serveur invalide : le fichier manifest.json est introuvable sur le serveur");
+
+  serve({.body = R"({"status": "ok"})"});
+  EXPECT_EQ(failure<app_error::Manifest>(),
+            R"(Manifest du serveur invalide : manifest.json illisible (missing field "manifestVersion"))");
+
+  serve({.body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"},
+                     "mods": [{"path": "../../.bashrc"}]})"});
+  EXPECT_EQ(failure<app_error::Manifest>(),
+            "Manifest du serveur invalide : chemin non autorisé : ../../.bashrc");
+}
+
+TEST_F(FetchManifest, ACutBodyIsANetworkFailure) {
+  serve({.body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})",
+         .abort_after = 10});
+  auto manifest = fetch_manifest();
+  ASSERT_FALSE(manifest);
+  EXPECT_TRUE(std::holds_alternative<app_error::Network>(manifest.error())) << manifest.error().diagnostic();
+}
+
+}  // namespace
+}  // namespace launcher

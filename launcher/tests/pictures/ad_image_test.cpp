@@ -1,0 +1,178 @@
+#include "pictures/ad_image.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "image_cache_test_support.hpp"
+#include "store_test_support.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/service_server.hpp"
+#include "text/base64.hpp"
+
+namespace launcher {
+namespace {
+
+using namespace std::string_literals;
+using namespace image_cache_test;
+using testing::FakeResponse;
+
+const std::string kPng = "\x89PNG\r\n\x1a\ncard"s;
+const std::string kJpeg = "\xff\xd8\xff\xe0 JFIF"s;
+
+std::string png_of_size(std::size_t size) {
+  return kPng + std::string(size - kPng.size(), 'x');
+}
+
+class AdImage : public ::testing::Test {
+ protected:
+  void SetUp() override { server.reset(); }
+
+  std::string url(std::string_view path = "/ads/card") const { return server.url(path); }
+  std::filesystem::path images() const { return data / "cache" / "images"; }
+  std::filesystem::path cache_file(std::string_view image_url) const { return images() / sha1_of(image_url); }
+  void serve(FakeResponse response, std::string path = "/ads/card") {
+    server.route("GET", std::move(path), std::move(response));
+  }
+
+  testing::FakeHttpsServer& server = testing::service_server();
+  testing::ScratchDir data;
+};
+
+TEST_F(AdImage, DownloadsOncePerUrlTextThenAnswersFromTheCache) {
+  serve({.body = kJpeg});
+  serve({.body = kPng}, "/ads/Card");
+
+  auto first = fetch_ad_image(data.path(), url());
+
+  ASSERT_TRUE(first) << first.error().diagnostic();
+  EXPECT_EQ(*first, "data:image/jpeg;base64,/9j/4CBKRklG");
+  EXPECT_EQ(read_file(cache_file(url())), kJpeg);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("User-Agent"), "ThornvaleLauncher/1.1.0");
+
+  auto again = fetch_ad_image(data.path(), url());
+  ASSERT_TRUE(again) << again.error().diagnostic();
+  EXPECT_EQ(*again, *first);
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  // Another spelling of the address is another picture.
+  auto other = fetch_ad_image(data.path(), url("/ads/Card"));
+  ASSERT_TRUE(other) << other.error().diagnostic();
+  EXPECT_EQ(*other, "data:image/png;base64," + base64_encode(kPng));
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(images()), {}), 2);
+}
+
+TEST_F(AdImage, APictureOfExactlyTwoMebibytesIsKept) {
+  const store_test::UmaskGuard umask(0);
+  const auto largest = png_of_size(2 * 1024 * 1024);
+  serve({.body = largest});
+
+  auto image = fetch_ad_image(data.path(), url());
+
+  ASSERT_TRUE(image) << image.error().diagnostic();
+  EXPECT_EQ(*image, "data:image/png;base64," + base64_encode(largest));
+  EXPECT_EQ(read_file(cache_file(url())), largest);
+  EXPECT_EQ(store_test::file_mode(cache_file(url())), 0666u);
+  EXPECT_EQ(store_test::file_mode(images()), 0777u);
+}
+
+TEST_F(AdImage, ACacheFileThatIsNoLongerAPictureIsDownloadedAgain) {
+  serve({.body = kPng});
+  put_file(cache_file(url()), "not a picture");
+
+  auto image = fetch_ad_image(data.path(), url());
+
+  ASSERT_TRUE(image) << image.error().diagnostic();
+  EXPECT_EQ(read_file(cache_file(url())), kPng);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(AdImage, OnlyHttpsAddressesAreAskedFor) {
+  for (const auto& address :
+       {"http://127.0.0.1/ads/card"s, "HTTPS://127.0.0.1/ads/card"s, " " + url(), ""s}) {
+    auto image = fetch_ad_image(data.path(), address);
+    ASSERT_FALSE(image) << address;
+    EXPECT_TRUE(std::holds_alternative<app_error::Other>(image.error())) << image.error().diagnostic();
+    EXPECT_EQ(image.error().display(), "l'image doit être servie en HTTPS");
+  }
+  EXPECT_FALSE(std::filesystem::exists(data / "cache"));
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(AdImage, RefusedDownloadsLeaveNothingInTheCache) {
+  const std::string not_a_picture =
+      "Données invalides : le fichier téléchargé n'est pas une image PNG, JPEG, GIF ou WebP";
+  const std::pair<FakeResponse, std::string> cases[] = {
+      {{.status = 500, .body = kPng}, "Erreur réseau : image indisponible (500)"},
+      {{.status = 302}, "Erreur réseau : image indisponible (302)"},
+      {{.body = png_of_size(2 * 1024 * 1024 + 1)},
+       "Données invalides : image trop volumineuse (2048 Ko, maximum 2048 Ko)"},
+      {{.body = png_of_size(3 * 1024 * 1024)},
+       "Données invalides : image trop volumineuse (3072 Ko, maximum 2048 Ko)"},
+      {{.body = ""}, not_a_picture},
+      {{.body = "GIF88a and more"}, not_a_picture},
+      {{.body = "RIFF\x10\x00\x00\x00WAVEfmt "s}, not_a_picture},
+      {{.body = "RIFF\x10\x00\x00\x00WEBP"s}, not_a_picture},
+  };
+  for (const auto& [response, text] : cases) {
+    serve(response);
+    auto image = fetch_ad_image(data.path(), url());
+    ASSERT_FALSE(image) << text;
+    EXPECT_EQ(image.error().display(), text);
+    EXPECT_FALSE(std::filesystem::exists(cache_file(url()))) << text;
+  }
+}
+
+TEST_F(AdImage, ACacheThatCannotBeMadeIsAFileError) {
+  put_file(data / "cache", "a file where the directory should be");
+  serve({.body = kPng});
+
+  auto image = fetch_ad_image(data.path(), url());
+
+  ASSERT_FALSE(image);
+  EXPECT_TRUE(std::holds_alternative<app_error::Io>(image.error())) << image.error().diagnostic();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// Sets the largest file this process may write, for one test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : previous_signal_(::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previous_signal_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previous_signal_;
+};
+
+TEST_F(AdImage, AWriteThatStopsHalfWayLeavesNoFileBehind) {
+  serve({.body = png_of_size(64 * 1024)});
+  {
+    // The first bytes, signature included, reach the disk before the limit refuses the rest.
+    const FileSizeLimit limit(4096);
+    auto image = fetch_ad_image(data.path(), url());
+    ASSERT_FALSE(image);
+    EXPECT_TRUE(std::holds_alternative<app_error::Io>(image.error())) << image.error().diagnostic();
+  }
+  EXPECT_FALSE(std::filesystem::exists(cache_file(url())));
+
+  auto image = fetch_ad_image(data.path(), url());
+  ASSERT_TRUE(image) << image.error().diagnostic();
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+}  // namespace
+}  // namespace launcher
