@@ -12,15 +12,25 @@
 
 namespace fuzz {
 
-// A folder of this process's own below the system's temporary folder, made once.
+// A folder of this process's own below the system's temporary folder, made on first use and
+// removed when the process exits.
 inline const std::filesystem::path& scratch_root() {
-  static const std::filesystem::path root = [] {
-    auto path = std::filesystem::temp_directory_path() / ("thornvale-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return root;
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("thornvale-fuzz-" + std::to_string(::getpid()));
+    // A folder left by an earlier process of the same number would hold names the checks refuse.
+    Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 // Replaces `path` with `bytes`.
