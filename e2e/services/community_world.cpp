@@ -1,0 +1,150 @@
+#include "community_world.hpp"
+
+#include <fmt/format.h>
+
+#include <atomic>
+
+#include "service_endpoints.hpp"
+#include "testing/fixtures.hpp"
+#include "testing/service_server.hpp"
+#include "text/base64.hpp"
+
+namespace e2e {
+namespace {
+
+using launch_core::ServiceEndpoints;
+using testing::FakeResponse;
+using testing::sha1_of;
+
+constexpr std::string_view kRuntime = "java-runtime-delta";
+constexpr std::string_view kPlayerId = "069a79f444e94726a5befca90e38aaf5";
+const std::string kClientJar = "client jar bytes";
+const std::string kLibrary = "library jar bytes";
+const std::string kAssetObject = "asset object bytes";
+const std::string kMod = "example mod bytes";
+
+// Exits at once when asked for its version (the launcher's probe), and is the game otherwise.
+constexpr std::string_view kJavaScript = R"(#!/bin/sh
+[ "$1" = "-version" ] && exit 0
+(IFS='	'; printf '%s\n' "$*") >> "${E2E_GAME_RUNS:-/dev/null}"
+exit 0
+)";
+
+std::string at(std::string ServiceEndpoints::*service, std::string_view path) {
+  return testing::service_prefix(service) + std::string(path);
+}
+
+FakeResponse json(std::string body, int status = 200) {
+  return {.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
+}
+
+FakeResponse png(std::string bytes) {
+  return {.headers = {{"Content-Type", "image/png"}}, .body = std::move(bytes)};
+}
+
+std::string asset_index() {
+  return fmt::format(R"({{"objects":{{"icons/a.png":{{"hash":"{}","size":{}}}}}}})", sha1_of(kAssetObject),
+                     kAssetObject.size());
+}
+
+}  // namespace
+
+struct CommunityWorld::SignIn {
+  std::atomic<bool> approved{false};
+};
+
+CommunityWorld::CommunityWorld(testing::FakeHttpsServer& server, std::filesystem::path picture)
+    : server_(server), picture_(testing::read_file(picture)), sign_in_(std::make_shared<SignIn>()) {}
+
+void CommunityWorld::approve_sign_in() {
+  sign_in_->approved = true;
+}
+
+void CommunityWorld::serve() {
+  server_.reset();
+  sign_in_->approved = false;
+  auto& s = server_;
+
+  s.route("GET", at(&ServiceEndpoints::distribution, "/static/selbor-launcher/manifest.json"),
+          json(fmt::format(
+              R"({{"manifestVersion":1,"minecraft":{{"version":"1.21","loader":{{"kind":"vanilla"}}}},
+              "server":{{"host":"play.example.net","port":25570,"name":"Brumeval"}},
+              "java":{{"extraJvmArgs":["-Dcommunity=1"]}},
+              "ui":{{"news":"Saison 3 ouverte","backgroundUrl":"{}"}},
+              "mods":[{{"path":"mods/example.jar","url":"{}","sha1":"{}"}}]}})",
+              s.url(at(&ServiceEndpoints::distribution, "/static/backdrop.png")), s.url("/files/example.jar"),
+              sha1_of(kMod))));
+  s.route("GET", at(&ServiceEndpoints::distribution, "/static/backdrop.png"), png(picture_));
+
+  // The built-in client identifier signs in through the legacy endpoints.
+  s.route(
+      "POST", at(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_connect.srf"),
+      json(R"({"device_code":"dc-1","user_code":"E2E-CODE","verification_uri":"https://microsoft.com/link",
+                   "expires_in":900,"interval":1})"));
+  s.route("POST", at(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_token.srf"),
+          [sign_in = sign_in_](const testing::RecordedRequest& request) {
+            // A refresh (at each Play) is always granted; a device-code poll once the player approved.
+            if (request.body.find("grant_type=refresh_token") == std::string::npos && !sign_in->approved)
+              return json(R"({"error":"authorization_pending"})", 400);
+            return json(R"({"access_token":"ms-access","refresh_token":"refresh-1"})");
+          });
+  s.route(
+      "POST", at(&ServiceEndpoints::xbox_user_auth, "/user/authenticate"),
+      json(
+          R"({"IssueInstant":"2024-05-01T10:00:00.000Z","Token":"xbl-token","DisplayClaims":{"xui":[{"uhs":"uhs-1"}]}})"));
+  s.route("POST", at(&ServiceEndpoints::xsts, "/xsts/authorize"),
+          json(R"({"IssueInstant":"2024-05-01T10:00:00.000Z","NotAfter":"2024-05-02T02:00:00.000Z",
+                   "Token":"xsts-token","DisplayClaims":{"xui":[{"uhs":"uhs-1"}]}})"));
+  s.route(
+      "POST", at(&ServiceEndpoints::minecraft_services, "/authentication/login_with_xbox"),
+      json(
+          R"({"username":"0b8e","roles":[],"access_token":"mc-token","token_type":"Bearer","expires_in":86400})"));
+  s.route("GET", at(&ServiceEndpoints::minecraft_services, "/minecraft/profile"),
+          json(fmt::format(R"({{"id":"{}","name":"Steve","skins":[],"capes":[]}})", kPlayerId)));
+  const auto textures =
+      launcher::base64_encode(fmt::format(R"({{"textures":{{"SKIN":{{"url":"{}"}}}}}})",
+                                          s.url(at(&ServiceEndpoints::textures, "/texture/steve"))));
+  s.route(
+      "GET", at(&ServiceEndpoints::session_server, fmt::format("/session/minecraft/profile/{}", kPlayerId)),
+      json(fmt::format(R"({{"id":"{}","name":"Steve","properties":[{{"name":"textures","value":"{}"}}]}})",
+                       kPlayerId, textures)));
+  s.route("GET", at(&ServiceEndpoints::textures, "/texture/steve"), png(picture_));
+
+  s.route("GET", at(&ServiceEndpoints::mojang_meta, "/mc/game/version_manifest_v2.json"),
+          json(fmt::format(R"({{"versions":[{{"id":"1.21","url":"{}"}}]}})", s.url("/files/1.21.json"))));
+  const std::string index = asset_index();
+  s.route("GET", "/files/1.21.json",
+          json(fmt::format(
+              R"({{"id":"1.21","type":"release","mainClass":"net.minecraft.client.main.Main","assets":"17",
+                  "javaVersion":{{"component":"{}","majorVersion":21}},
+                  "minecraftArguments":"--username ${{auth_player_name}} --uuid ${{auth_uuid}} --gameDir ${{game_directory}}",
+                  "downloads":{{"client":{{"sha1":"{}","size":{},"url":"{}"}}}},
+                  "libraries":[{{"name":"com.example:lib:1","downloads":{{"artifact":{{
+                    "path":"com/example/lib/1/lib-1.jar","url":"{}","sha1":"{}","size":{}}}}}}}],
+                  "assetIndex":{{"id":"17","sha1":"{}","size":{},"totalSize":{},"url":"{}"}}}})",
+              kRuntime, sha1_of(kClientJar), kClientJar.size(), s.url("/files/client.jar"),
+              s.url("/files/lib.jar"), sha1_of(kLibrary), kLibrary.size(), sha1_of(index), index.size(),
+              kAssetObject.size(), s.url("/files/17.json"))));
+  s.route("GET", "/files/client.jar", FakeResponse{.body = kClientJar});
+  s.route("GET", "/files/lib.jar", FakeResponse{.body = kLibrary});
+  s.route("GET", "/files/17.json", json(index));
+  const std::string object = sha1_of(kAssetObject);
+  s.route("GET", at(&ServiceEndpoints::mojang_resources, "/" + object.substr(0, 2) + "/" + object),
+          FakeResponse{.body = kAssetObject});
+  s.route("GET", "/files/example.jar", FakeResponse{.body = kMod});
+
+  s.route("GET",
+          at(&ServiceEndpoints::mojang_meta,
+             "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json"),
+          json(fmt::format(
+              R"({{"mac-os-arm64":{{"{}":[{{"manifest":{{"url":"{}"}},"version":{{"name":"21.0.3"}}}}]}}}})",
+              kRuntime, s.url("/runtime/manifest.json"))));
+  s.route("GET", "/runtime/manifest.json",
+          json(fmt::format(
+              R"({{"files":{{"bin":{{"type":"directory"}},"bin/java":{{"type":"file","executable":true,
+                              "downloads":{{"raw":{{"url":"{}","sha1":"{}"}}}}}}}}}})",
+              s.url("/runtime/java"), sha1_of(kJavaScript))));
+  s.route("GET", "/runtime/java", FakeResponse{.body = std::string(kJavaScript)});
+}
+
+}  // namespace e2e
