@@ -86,9 +86,15 @@ export async function newHome() {
   };
 }
 
-// Starts the launcher on the display for the home, with the services' addresses, and opens a
-// session on its window once the page has asked the launcher for its start-up state.
-export async function openLauncher({ display, services, home }) {
+// The processes a process started, by their ids.
+async function childrenOf(pid) {
+  const text = await readFile(`/proc/${pid}/task/${pid}/children`, "utf8").catch(() => "");
+  return text.split(" ").filter(Boolean).map(Number);
+}
+
+// Starts WebKitWebDriver for the home on the display, with the services' addresses; the driver
+// starts the launcher itself when a session is asked for.
+async function startDriver({ display, services, home }) {
   const port = await freePort();
   const env = {
     ...process.env,
@@ -101,27 +107,73 @@ export async function openLauncher({ display, services, home }) {
     WEBKIT_DISABLE_COMPOSITING_MODE: "1",
     E2E_GAME_RUNS: home.gameRuns,
   };
-  const log = createWriteStream(path.join(home.home, `launcher-${port}.log`));
+  const logFile = path.join(home.home, `launcher-${port}.log`);
+  const log = createWriteStream(logFile);
   await once(log, "open");
   const server = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", log, log] });
   await withBound(driverReady(port, server), "WebKitWebDriver start");
+  return {
+    url: `http://127.0.0.1:${port}`,
+    // Ends the driver and whatever launcher it started and left running; answers their output.
+    async stop() {
+      for (const pid of await childrenOf(server.pid)) process.kill(pid);
+      server.kill();
+      await once(server, "exit");
+      log.end();
+      await once(log, "close");
+      return readFile(logFile, "utf8");
+    },
+  };
+}
+
+function requestSession(driverUrl, args) {
   const capabilities = {
     browserName,
-    "webkitgtk:browserOptions": { binary: launcherBinary, args: ["--automation"] },
+    "webkitgtk:browserOptions": { binary: launcherBinary, args },
   };
-  const driver = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
-  await withBound(driver.getSession(), "session start", sessionBound);
+  const driver = new Builder().usingServer(driverUrl).withCapabilities(capabilities).build();
+  // A refused session is seen through getSession(); the driver's own promise says the same.
+  driver.catch(() => {});
+  return driver;
+}
+
+// The launcher for the home, with a session on its window once the page has asked the launcher
+// for its start-up state. Closing it ends the session, and so the launcher; a sanitizer's report
+// in the launcher's output fails the test then.
+export async function openLauncher({ display, services, home }) {
+  const server = await startDriver({ display, services, home });
+  const driver = requestSession(server.url, ["--automation"]);
+  try {
+    await withBound(driver.getSession(), "session start", sessionBound);
+  } catch (error) {
+    await server.stop();
+    throw error;
+  }
   const page = new LauncherPage(driver, display.name);
   await page.until("the start-up state", () => document.getElementById("status-stage").textContent !== "Chargement…");
   return {
     page,
     async close() {
       await withBound(driver.quit(), "session end");
-      server.kill();
-      await once(server, "exit");
-      log.end();
+      const output = await server.stop();
+      if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
     },
   };
+}
+
+// Whether a session on the launcher started with these arguments opens within the bound (a
+// refused one is refused at once or never answers); the launcher is ended either way.
+export async function sessionOpens({ display, services, home, args, bound }) {
+  const server = await startDriver({ display, services, home });
+  const driver = requestSession(server.url, args);
+  try {
+    await withBound(driver.getSession(), "session start", bound);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    await server.stop();
+  }
 }
 
 // The page as the player sees it, and the player's hands.

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, beforeEach, test } from "node:test";
-import { newHome, openLauncher, startDisplay } from "./launcher.mjs";
+import { newHome, openLauncher, sessionOpens, startDisplay } from "./launcher.mjs";
 import { startServices } from "./services.mjs";
 
 const routes = {
@@ -173,4 +173,12 @@ test("a failing service is told in French", () =>
       await page.resize(640, 420);
       assert.deepEqual(await page.violations(), [], "offline, narrow");
     });
+  }));
+
+// An automated web view obeys whoever holds the driver's socket: only the player's own argument
+// opens it. A session normally opens in well under a second.
+test("without --automation, or with anything beside it, no driver gets in", () =>
+  withNewPlayer(async (home) => {
+    for (const args of [[], ["--automation", "--other"]])
+      assert.equal(await sessionOpens({ display, services, home, args, bound: 3000 }), false, JSON.stringify(args));
   }));
