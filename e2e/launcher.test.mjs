@@ -107,7 +107,16 @@ test("a new player: the community's home, sign-in, a first and a second game, si
       await page.until("the skin", () => document.getElementById("account-head").classList.contains("skin"));
       assert.deepEqual(await page.violations(), [], "home, signed in");
 
-      const stages = await playToTheEnd(page);
+      // The first game, seen in the middle of its downloads.
+      await services.holdMods();
+      await recordStages(page);
+      await page.click("#play");
+      await page.until("the mods' download", () => document.getElementById("status-stage").textContent === "Téléchargement des mods");
+      assert.deepEqual([await page.text("play-label"), await page.run(() => document.activeElement.id)], ["Démarrage…", "play"]);
+      assert.notEqual(await page.text("progress"), null);
+      assert.deepEqual(await page.violations(), [], "launch in progress");
+      await services.releaseMods();
+      const stages = await page.until("the end of the game", () => window.shownStages.includes("Partie terminée") && window.shownStages);
       for (const stage of ["Préparation…", "Installation de Minecraft 1.21", "Installation de Java", "Démarrage du jeu", "Partie terminée"])
         assert.ok(stages.includes(stage), `${stage} in ${stages}`);
       assert.deepEqual([await page.text("play-label"), await page.text("progress")], ["Jouer", null]);

@@ -34,6 +34,8 @@ export async function startServices() {
     env,
     serve: () => expectOk("serve"),
     approveSignIn: () => expectOk("approve"),
+    holdMods: () => expectOk("hold"),
+    releaseMods: () => expectOk("release"),
     fail: (method, route, status) => expectOk(`fail ${method} ${route} ${status}`),
     count: async (route) => Number(await send(`count ${route}`)),
     close: async () => {

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "service_endpoints.hpp"
 #include "testing/fixtures.hpp"
@@ -49,20 +52,37 @@ std::string asset_index() {
 
 }  // namespace
 
-struct CommunityWorld::SignIn {
+struct CommunityWorld::Gates {
   std::atomic<bool> approved{false};
+  std::mutex mutex;
+  std::condition_variable released;
+  bool mods_held = false;
 };
 
 CommunityWorld::CommunityWorld(testing::FakeHttpsServer& server, std::filesystem::path picture)
-    : server_(server), picture_(testing::read_file(picture)), sign_in_(std::make_shared<SignIn>()) {}
+    : server_(server), picture_(testing::read_file(picture)), gates_(std::make_shared<Gates>()) {}
 
 void CommunityWorld::approve_sign_in() {
-  sign_in_->approved = true;
+  gates_->approved = true;
+}
+
+void CommunityWorld::hold_mods() {
+  std::lock_guard lock(gates_->mutex);
+  gates_->mods_held = true;
+}
+
+void CommunityWorld::release_mods() {
+  {
+    std::lock_guard lock(gates_->mutex);
+    gates_->mods_held = false;
+  }
+  gates_->released.notify_all();
 }
 
 void CommunityWorld::serve() {
   server_.reset();
-  sign_in_->approved = false;
+  gates_->approved = false;
+  release_mods();
   auto& s = server_;
 
   s.route("GET", at(&ServiceEndpoints::distribution, "/static/selbor-launcher/manifest.json"),
@@ -82,9 +102,9 @@ void CommunityWorld::serve() {
       json(R"({"device_code":"dc-1","user_code":"E2E-CODE","verification_uri":"https://microsoft.com/link",
                    "expires_in":900,"interval":1})"));
   s.route("POST", at(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_token.srf"),
-          [sign_in = sign_in_](const testing::RecordedRequest& request) {
+          [gates = gates_](const testing::RecordedRequest& request) {
             // A refresh (at each Play) is always granted; a device-code poll once the player approved.
-            if (request.body.find("grant_type=refresh_token") == std::string::npos && !sign_in->approved)
+            if (request.body.find("grant_type=refresh_token") == std::string::npos && !gates->approved)
               return json(R"({"error":"authorization_pending"})", 400);
             return json(R"({"access_token":"ms-access","refresh_token":"refresh-1"})");
           });
@@ -131,7 +151,11 @@ void CommunityWorld::serve() {
   const std::string object = sha1_of(kAssetObject);
   s.route("GET", at(&ServiceEndpoints::mojang_resources, "/" + object.substr(0, 2) + "/" + object),
           FakeResponse{.body = kAssetObject});
-  s.route("GET", "/files/example.jar", FakeResponse{.body = kMod});
+  s.route("GET", "/files/example.jar", [gates = gates_](const testing::RecordedRequest&) {
+    std::unique_lock lock(gates->mutex);
+    gates->released.wait_for(lock, std::chrono::seconds(30), [&] { return !gates->mods_held; });
+    return FakeResponse{.body = kMod};
+  });
 
   s.route("GET",
           at(&ServiceEndpoints::mojang_meta,

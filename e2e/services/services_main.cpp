@@ -5,6 +5,7 @@
 // line, and answers each with one line:
 //   serve                 every service answers as it should again; requests are forgotten -> "ok"
 //   approve               the pending Microsoft sign-in is approved -> "ok"
+//   hold / release        downloads of the mod wait from hold until release -> "ok"
 //   fail METHOD PATH N    METHOD on PATH answers status N with an empty body -> "ok"
 //   count PATH            how many requests PATH received -> the number
 // It ends when its standard input closes.
@@ -43,6 +44,14 @@ std::string answer(e2e::CommunityWorld& world, testing::FakeHttpsServer& server,
   }
   if (command == "approve") {
     world.approve_sign_in();
+    return "ok";
+  }
+  if (command == "hold") {
+    world.hold_mods();
+    return "ok";
+  }
+  if (command == "release") {
+    world.release_mods();
     return "ok";
   }
   std::string method;
