@@ -10,6 +10,7 @@
 #include "service_endpoints.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/service_server.hpp"
+#include "testing/small_game.hpp"
 #include "text/base64.hpp"
 
 namespace e2e {
@@ -19,11 +20,7 @@ using launch_core::ServiceEndpoints;
 using testing::FakeResponse;
 using testing::sha1_of;
 
-constexpr std::string_view kRuntime = "java-runtime-delta";
 constexpr std::string_view kPlayerId = "069a79f444e94726a5befca90e38aaf5";
-const std::string kClientJar = "client jar bytes";
-const std::string kLibrary = "library jar bytes";
-const std::string kAssetObject = "asset object bytes";
 const std::string kMod = "example mod bytes";
 
 // Exits at once when asked for its version (the launcher's probe), and is the game otherwise.
@@ -43,11 +40,6 @@ FakeResponse json(std::string body, int status = 200) {
 
 FakeResponse png(std::string bytes) {
   return {.headers = {{"Content-Type", "image/png"}}, .body = std::move(bytes)};
-}
-
-std::string asset_index() {
-  return fmt::format(R"({{"objects":{{"icons/a.png":{{"hash":"{}","size":{}}}}}}})", sha1_of(kAssetObject),
-                     kAssetObject.size());
 }
 
 }  // namespace
@@ -130,45 +122,14 @@ void CommunityWorld::serve() {
                        kPlayerId, textures)));
   s.route("GET", at(&ServiceEndpoints::textures, "/texture/steve"), png(picture_));
 
-  s.route("GET", at(&ServiceEndpoints::mojang_meta, "/mc/game/version_manifest_v2.json"),
-          json(fmt::format(R"({{"versions":[{{"id":"1.21","url":"{}"}}]}})", s.url("/files/1.21.json"))));
-  const std::string index = asset_index();
-  s.route("GET", "/files/1.21.json",
-          json(fmt::format(
-              R"({{"id":"1.21","type":"release","mainClass":"net.minecraft.client.main.Main","assets":"17",
-                  "javaVersion":{{"component":"{}","majorVersion":21}},
-                  "minecraftArguments":"--username ${{auth_player_name}} --uuid ${{auth_uuid}} --gameDir ${{game_directory}}",
-                  "downloads":{{"client":{{"sha1":"{}","size":{},"url":"{}"}}}},
-                  "libraries":[{{"name":"com.example:lib:1","downloads":{{"artifact":{{
-                    "path":"com/example/lib/1/lib-1.jar","url":"{}","sha1":"{}","size":{}}}}}}}],
-                  "assetIndex":{{"id":"17","sha1":"{}","size":{},"totalSize":{},"url":"{}"}}}})",
-              kRuntime, sha1_of(kClientJar), kClientJar.size(), s.url("/files/client.jar"),
-              s.url("/files/lib.jar"), sha1_of(kLibrary), kLibrary.size(), sha1_of(index), index.size(),
-              kAssetObject.size(), s.url("/files/17.json"))));
-  s.route("GET", "/files/client.jar", FakeResponse{.body = kClientJar});
-  s.route("GET", "/files/lib.jar", FakeResponse{.body = kLibrary});
-  s.route("GET", "/files/17.json", json(index));
-  const std::string object = sha1_of(kAssetObject);
-  s.route("GET", at(&ServiceEndpoints::mojang_resources, "/" + object.substr(0, 2) + "/" + object),
-          FakeResponse{.body = kAssetObject});
+  testing::serve_small_minecraft(s, testing::small_version_json(s));
   s.route("GET", "/files/example.jar", [gates = gates_](const testing::RecordedRequest&) {
     std::unique_lock lock(gates->mutex);
     gates->released.wait_for(lock, std::chrono::seconds(30), [&] { return !gates->mods_held; });
     return FakeResponse{.body = kMod};
   });
 
-  s.route("GET",
-          at(&ServiceEndpoints::mojang_meta,
-             "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json"),
-          json(fmt::format(
-              R"({{"mac-os-arm64":{{"{}":[{{"manifest":{{"url":"{}"}},"version":{{"name":"21.0.3"}}}}]}}}})",
-              kRuntime, s.url("/runtime/manifest.json"))));
-  s.route("GET", "/runtime/manifest.json",
-          json(fmt::format(
-              R"({{"files":{{"bin":{{"type":"directory"}},"bin/java":{{"type":"file","executable":true,
-                              "downloads":{{"raw":{{"url":"{}","sha1":"{}"}}}}}}}}}})",
-              s.url("/runtime/java"), sha1_of(kJavaScript))));
-  s.route("GET", "/runtime/java", FakeResponse{.body = std::string(kJavaScript)});
+  testing::serve_small_runtime(s, std::string(kJavaScript));
 }
 
 }  // namespace e2e

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -38,20 +40,14 @@ std::string answer(e2e::CommunityWorld& world, testing::FakeHttpsServer& server,
   std::istringstream words(line);
   std::string command;
   words >> command;
-  if (command == "serve") {
-    world.serve();
-    return "ok";
-  }
-  if (command == "approve") {
-    world.approve_sign_in();
-    return "ok";
-  }
-  if (command == "hold") {
-    world.hold_mods();
-    return "ok";
-  }
-  if (command == "release") {
-    world.release_mods();
+  const std::map<std::string_view, std::function<void()>> actions = {
+      {"serve", [&] { world.serve(); }},
+      {"approve", [&] { world.approve_sign_in(); }},
+      {"hold", [&] { world.hold_mods(); }},
+      {"release", [&] { world.release_mods(); }},
+  };
+  if (const auto action = actions.find(command); action != actions.end()) {
+    action->second();
     return "ok";
   }
   std::string method;
