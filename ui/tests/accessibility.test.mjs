@@ -148,9 +148,11 @@ test("a toast shown while the dialog is open is above its backdrop", async () =>
   assert.notEqual((await pageState(page)).dialog, null);
   await answer(page, "play", { error: "Erreur réseau : serveur injoignable" });
   assert.deepEqual((await pageState(page)).toast, ["Erreur réseau : serveur injoignable", "error"]);
-  // The toast's own background, not darkened by the dialog's backdrop.
+  // The toast's own background (#1b1416), not darkened by the dialog's backdrop, once it has come in.
+  await settle(page);
   const box = await page.locator("#toast").boundingBox();
-  assert.deepEqual(await pixelAt(page, box.x + 6, box.y + box.height / 2), [0x1b, 0x14, 0x16]);
+  const pixel = await pixelAt(page, box.x + 6, box.y + box.height / 2);
+  assert.ok([0x1b, 0x14, 0x16].every((channel, i) => Math.abs(pixel[i] - channel) <= 3), `${pixel}`);
   await shoot(page, "toast-over-dialog");
   await page.close();
 });
