@@ -162,6 +162,22 @@ class InstallJavaRuntime : public ::testing::Test {
     return data / fmt::format("minecraft/runtime/jre-test/{}/jre-test", platform);
   }
 
+  // The runtime of these two files, served as it should be, is fetched whole and found.
+  void expect_installed_again(const RuntimeFile& java, const RuntimeFile& last) {
+    server.reset();
+    serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), file_entry(last)});
+    auto again = install_java_runtime(data.path(), "jre-test", reporter);
+
+    ASSERT_TRUE(again) << again.error().diagnostic();
+    EXPECT_EQ(*again, runtime_dir() / java.path);
+    EXPECT_EQ(request_paths(),
+              (std::vector<std::string>{prefix + std::string(runtime_index_path),
+                                        prefix + "/manifests/runtime.json", prefix + "/files/" + java.path,
+                                        prefix + "/files/" + last.path}));
+    EXPECT_TRUE(testing::read_file(runtime_dir() / last.path) == last.content);
+    EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), *again);
+  }
+
   // The display text of an install that must fail with the given variant.
   template <class Variant>
   std::string failure() {
@@ -390,20 +406,9 @@ TEST_F(InstallJavaRuntime, AnInstallCutShortIsInstalledAgainFromNothing) {
     ASSERT_TRUE(fs::is_regular_file(runtime_dir() / "bin/java"));
     EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
 
-    server.reset();
-    serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), file_entry(modules)});
-    auto again = install_java_runtime(data.path(), "jre-test", reporter);
-
-    ASSERT_TRUE(again) << again.error().diagnostic();
-    EXPECT_EQ(*again, runtime_dir() / "bin/java");
-    EXPECT_EQ(request_paths(),
-              (std::vector<std::string>{prefix + std::string(runtime_index_path),
-                                        prefix + "/manifests/runtime.json", prefix + "/files/bin/java",
-                                        prefix + "/files/lib/modules"}));
-    EXPECT_TRUE(testing::read_file(runtime_dir() / "lib/modules") == modules.content);
+    expect_installed_again(java, modules);
     // From nothing: what the cut install left is gone.
     EXPECT_FALSE(fs::exists(runtime_dir() / "lib/a-left-over"));
-    EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), *again);
   }
 }
 
@@ -441,14 +446,7 @@ TEST_F(InstallJavaRuntime, AnInstallKilledMidWayIsInstalledAgain) {
   EXPECT_EQ(testing::read_file(runtime_dir() / "bin/java"), java.content);
   EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
 
-  server.reset();
-  serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), file_entry(modules)});
-  auto again = install_java_runtime(data.path(), "jre-test", reporter);
-
-  ASSERT_TRUE(again) << again.error().diagnostic();
-  EXPECT_EQ(*again, runtime_dir() / "bin/java");
-  EXPECT_EQ(testing::read_file(runtime_dir() / "lib/modules"), modules.content);
-  EXPECT_EQ(request_paths().size(), 4u);
+  expect_installed_again(java, modules);
 }
 
 TEST_F(InstallJavaRuntime, AComponentThatIsNotOneNameIsRefusedBeforeAnyRequest) {
