@@ -125,6 +125,16 @@ bool write_all(SSL* ssl, std::string_view data) {
   return data.empty() || SSL_write(ssl, data.data(), static_cast<int>(data.size())) > 0;
 }
 
+bool write_counted(SSL* ssl, std::string_view data, std::atomic<std::size_t>& sent) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    const std::string_view piece = data.substr(at, kPiece);
+    if (!write_all(ssl, piece)) return false;
+    sent += piece.size();
+  }
+  return true;
+}
+
 struct Connection {
   int fd;
   std::thread thread;
@@ -264,8 +274,15 @@ struct FakeHttpsServer::Impl {
     const std::size_t sent =
         std::min(response.body.size(), response.abort_after.value_or(response.body.size()));
     std::string out = response_head(response, response.body.size());
-    out.append(response.body, 0, sent);
-    if (!write_all(ssl, out)) return false;
+    if (response.body_sent) {
+      if (!write_all(ssl, out) ||
+          !write_counted(ssl, std::string_view(response.body).substr(0, sent), *response.body_sent)) {
+        return false;
+      }
+    } else {
+      out.append(response.body, 0, sent);
+      if (!write_all(ssl, out)) return false;
+    }
     const auto wanted = request->header("Connection");
     return !response.abort_after && !(wanted && same_name(*wanted, "close"));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,9 @@ struct FakeResponse {
   std::string body{};
   // Announce the whole body, send only this many bytes of it, then drop the connection.
   std::optional<std::size_t> abort_after{};
+  // When set, the body goes out in pieces of 64 KiB and this counts the bytes of it that the
+  // connection took before the client stopped reading, or all of them.
+  std::shared_ptr<std::atomic<std::size_t>> body_sent{};
 };
 
 using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;
