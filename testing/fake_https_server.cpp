@@ -264,8 +264,16 @@ struct FakeHttpsServer::Impl {
     const std::size_t sent =
         std::min(response.body.size(), response.abort_after.value_or(response.body.size()));
     std::string out = response_head(response, response.body.size());
-    out.append(response.body, 0, sent);
-    if (!write_all(ssl, out)) return false;
+    if (response.trickle) {
+      if (!write_all(ssl, out)) return false;
+      for (std::size_t i = 0; i < sent; ++i) {
+        std::this_thread::sleep_for(*response.trickle);
+        if (stopping || !write_all(ssl, std::string_view(response.body).substr(i, 1))) return false;
+      }
+    } else {
+      out.append(response.body, 0, sent);
+      if (!write_all(ssl, out)) return false;
+    }
     const auto wanted = request->header("Connection");
     return !response.abort_after && !(wanted && same_name(*wanted, "close"));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,9 @@ struct FakeResponse {
   std::string body{};
   // Announce the whole body, send only this many bytes of it, then drop the connection.
   std::optional<std::size_t> abort_after{};
+  // Send the body one byte at a time with this pause before each byte, as a slow server does; the
+  // connection ends with the body or when the client hangs up.
+  std::optional<std::chrono::milliseconds> trickle{};
 };
 
 using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;
