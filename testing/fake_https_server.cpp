@@ -267,8 +267,8 @@ struct FakeHttpsServer::Impl {
     if (response.trickle) {
       if (!write_all(ssl, out)) return false;
       for (std::size_t i = 0; i < sent; ++i) {
-        std::this_thread::sleep_for(*response.trickle);
-        if (stopping || !write_all(ssl, std::string_view(response.body).substr(i, 1))) return false;
+        if (!pause(*response.trickle) || !write_all(ssl, std::string_view(response.body).substr(i, 1)))
+          return false;
       }
     } else {
       out.append(response.body, 0, sent);
@@ -276,6 +276,19 @@ struct FakeHttpsServer::Impl {
     }
     const auto wanted = request->header("Connection");
     return !response.abort_after && !(wanted && same_name(*wanted, "close"));
+  }
+
+  // Waits in short steps, so that a long pause does not hold up the server's end; false when the
+  // server is ending.
+  bool pause(std::chrono::milliseconds length) const {
+    const auto until = std::chrono::steady_clock::now() + length;
+    for (;;) {
+      if (stopping) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return true;
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    }
   }
 
   FakeResponse answer(const RecordedRequest& request) {

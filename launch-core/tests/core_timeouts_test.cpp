@@ -73,5 +73,13 @@ TEST_F(CoreTimeoutsTest, TricklingDownloadThatKeepsMovingCompletes) {
   EXPECT_EQ(testing::read_file(scratch / "file.jar"), content);
 }
 
+// The idle bound still ends a download whose body stops coming.
+TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheIdleBound) {
+  testing::FakeHttpsServer server;
+  server.route("GET", "/file.jar", FakeResponse{.body = "xy", .trickle = 10s});
+  expect_timed_out(download(server.url("/file.jar"), scratch / "file.jar"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "file.jar"));
+}
+
 }  // namespace
 }  // namespace launch_core
