@@ -1,6 +1,5 @@
 #include "testing/fake_https_server.hpp"
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,6 +22,7 @@
 #include <utility>
 
 #include "testing/fixtures.hpp"
+#include "testing/loopback_listener.hpp"
 
 namespace testing {
 namespace {
@@ -159,7 +159,14 @@ struct FakeHttpsServer::Impl {
       SSL_CTX_free(ctx);
       throw std::runtime_error("fake HTTPS server: cannot load the test certificate from " + kCaDir.string());
     }
-    listen_on_loopback();
+    try {
+      const auto listener = listen_on_loopback("fake HTTPS server");
+      listen_fd = listener.fd;
+      port = listener.port;
+    } catch (...) {
+      SSL_CTX_free(ctx);
+      throw;
+    }
     setenv("SSL_CERT_FILE", (kCaDir / "ca.pem").c_str(), 1);
     acceptor = std::thread([this] { accept_loop(); });
   }
@@ -179,22 +186,6 @@ struct FakeHttpsServer::Impl {
       close(connection.fd);
     }
     SSL_CTX_free(ctx);
-  }
-
-  void listen_on_loopback() {
-    listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listen_fd < 0 || bind(listen_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listen_fd, 64) != 0 ||
-        getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      if (listen_fd >= 0) close(listen_fd);
-      SSL_CTX_free(ctx);
-      throw std::runtime_error("fake HTTPS server: cannot listen on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
   }
 
   void accept_loop() {

@@ -1,16 +1,15 @@
 #include "testing/silent_server.hpp"
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "testing/loopback_listener.hpp"
 
 namespace testing {
 
@@ -23,18 +22,9 @@ struct SilentServer::Impl {
   std::thread worker;
 
   explicit Impl(std::chrono::milliseconds limit) : give_up(limit) {
-    listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listen_fd < 0 || bind(listen_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listen_fd, 16) != 0 ||
-        getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      if (listen_fd >= 0) close(listen_fd);
-      throw std::runtime_error("silent server: cannot listen on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
+    const auto listener = listen_on_loopback("silent server");
+    listen_fd = listener.fd;
+    port = listener.port;
     worker = std::thread([this] { run(); });
   }
 
