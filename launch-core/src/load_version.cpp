@@ -14,8 +14,8 @@
 namespace launch_core {
 namespace {
 
-// The id comes from the caller or from a document's inheritsFrom, so it is checked before it becomes
-// a path: "../../x" must not reach outside the version tree.
+// The id comes from the caller or from a document's inheritsFrom, so it is checked before it
+// becomes a path: "../../x" must not reach outside the version tree.
 CoreResult<VersionJson> read_version_document(const std::filesystem::path& root, const std::string& id) {
   if (auto valid = check_version_id(id); !valid) return core_fail(std::move(valid.error()));
   auto text = read_text_file(root / "versions" / id / (id + ".json"));
