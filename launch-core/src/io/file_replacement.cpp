@@ -1,19 +1,14 @@
 #include "io/file_replacement.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <atomic>
+#include "io/writer_tag.hpp"
 
 namespace launch_core {
 namespace {
 
-// Unique among the writers of this process by the counter and among processes by the id, so two
-// writers of one destination never write into the same temporary file.
 std::filesystem::path temporary_sibling(const std::filesystem::path& destination) {
-  static std::atomic<unsigned long> counter{0};
-  const auto name = fmt::format(".{}.{}.{}.tmp", destination.filename().native(), ::getpid(), ++counter);
-  return destination.parent_path() / name;
+  return destination.parent_path() / fmt::format(".{}.{}.tmp", destination.filename().native(), writer_tag());
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include "download/verified_download.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
 #include <utility>
 
 #include "download/url_escape.hpp"
 #include "io/hash.hpp"
 #include "io/partial_file.hpp"
+#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
@@ -47,8 +46,7 @@ bool is_success(int status) {
 }  // namespace
 
 fs::path part_path(const fs::path& destination) {
-  static std::atomic<std::uint64_t> counter{0};
-  return destination.parent_path() / fmt::format(".thornvale-{}-{}.part", ::getpid(), counter++);
+  return destination.parent_path() / fmt::format(".thornvale-{}.part", launch_core::writer_tag());
 }
 
 bool same_hex_digest(std::string_view a, std::string_view b) {

@@ -1,17 +1,15 @@
 #include "store/store_file.hpp"
 
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
 #include "io/unique_fd.hpp"
+#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
@@ -55,9 +53,8 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& file) {
   // Writers in this process, in a forked child and in another launcher on the same directory
   // each get their own name: a shared one let a writer rename a file that another had just
   // emptied, or fail because the other had already renamed it away.
-  static std::atomic<std::uint64_t> writes{0};
   auto tmp = file;
-  tmp.replace_extension(fmt::format("{}-{}.tmp", ::getpid(), writes.fetch_add(1, std::memory_order_relaxed)));
+  tmp.replace_extension(launch_core::writer_tag() + ".tmp");
   return tmp;
 }
 
