@@ -114,6 +114,8 @@ async function startDriver({ display, services, home }) {
   await withBound(driverReady(port, server), "WebKitWebDriver start");
   return {
     url: `http://127.0.0.1:${port}`,
+    // The launchers it started and that still run.
+    launchers: () => childrenOf(server.pid),
     // Ends the driver and whatever launcher it started and left running; answers their output.
     async stop() {
       for (const pid of await childrenOf(server.pid)) process.kill(pid);
@@ -154,7 +156,16 @@ export async function openLauncher({ display, services, home }) {
   return {
     page,
     async close() {
+      const launchers = await server.launchers();
       await withBound(driver.quit(), "session end");
+      // Ending the session ends the launcher, and only then is its data directory free for the next.
+      await withBound(
+        (async () => {
+          while ((await server.launchers()).some((pid) => launchers.includes(pid)))
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        })(),
+        "the launcher's exit",
+      );
       const output = await server.stop();
       if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
     },

@@ -61,12 +61,21 @@ void serve_small_runtime(FakeHttpsServer& server, std::string java) {
                json(fmt::format(R"({{"mac-os-arm64":{{"{}":[{{"manifest":{{"url":"{}"}},
                                    "version":{{"name":"21.0.3"}}}}]}}}})",
                                 kSmallRuntime, server.url("/runtime/manifest.json"))));
+  const std::string modules = small_runtime_modules();
   server.route("GET", "/runtime/manifest.json",
                json(fmt::format(R"({{"files":{{"bin":{{"type":"directory"}},
                                    "bin/java":{{"type":"file","executable":true,
+                                   "downloads":{{"raw":{{"url":"{}","sha1":"{}"}}}}}},
+                                   "lib/modules":{{"type":"file",
                                    "downloads":{{"raw":{{"url":"{}","sha1":"{}"}}}}}}}}}})",
-                                server.url("/runtime/java"), sha1_of(java))));
+                                server.url("/runtime/java"), sha1_of(java), server.url("/runtime/modules"),
+                                sha1_of(modules))));
   server.route("GET", "/runtime/java", FakeResponse{.body = std::move(java)});
+  server.route("GET", "/runtime/modules", FakeResponse{.body = modules});
+}
+
+std::string small_runtime_modules() {
+  return std::string(100000, 'm');
 }
 
 std::string small_version_manifest_path() {

@@ -16,8 +16,11 @@ inline constexpr std::string_view kSmallMainClass = R"("mainClass":"net.minecraf
 std::string small_version_json(const FakeHttpsServer& server, std::string_view main_class = kSmallMainClass);
 // Mojang's version list naming 1.21, the version file given, and the files it names.
 void serve_small_minecraft(FakeHttpsServer& server, std::string version_json);
-// The runtime index and a runtime whose only file is bin/java with the given content.
+// The runtime index and a runtime of two files: bin/java with the given content, then lib/modules
+// (served as "/runtime/modules").
 void serve_small_runtime(FakeHttpsServer& server, std::string java);
+// The content of lib/modules, large enough for a transfer to be cut in its middle.
+std::string small_runtime_modules();
 
 std::string small_version_manifest_path();
 std::string small_runtime_index_path();

@@ -9,6 +9,8 @@
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
 #include "context_thread.hpp"
+#include "launch/main_window.hpp"
+#include "launcher_instance.hpp"
 #include "setup.hpp"
 #include "shell/app.hpp"
 
@@ -50,10 +52,30 @@ int main(int argc, char** argv) {
     return kStartFailure;
   }
 
+  // A second launcher on the same data directory brings the first to the front and ends, having
+  // changed nothing on disk. When the directory cannot be resolved or made, setup says why.
+  std::optional<launcher::LauncherInstance> instance;
+  if (const auto data_dir = shell::app_data_dir((*context)->config)) {
+    auto claimed = launcher::LauncherInstance::claim(*data_dir);
+    if (claimed && !*claimed) {
+      launcher::ask_to_come_to_front(*data_dir);
+      return 0;
+    }
+    if (claimed) instance.emplace(std::move(**claimed));
+  }
+
   auto app = builder.build(std::move(**context));
   if (!app) {
     fmt::print(stderr, "erreur lors du démarrage du launcher: {}\n", app.error());
     return kStartFailure;
+  }
+  if (instance) {
+    auto listening = instance->listen([handle = app->handle()] {
+      launcher::AppMainWindow window(handle);
+      launcher::bring_to_front(window);
+    });
+    // Without the channel this launcher still runs; a later start only cannot bring it forward.
+    if (!listening) fmt::print(stderr, "{}\n", listening.error().display());
   }
   app->run();
 }

@@ -142,6 +142,8 @@ constexpr std::string_view kMinecraft = "1.21";
 constexpr std::string_view kForgeId = "1.21-forge-51.0.33";
 constexpr std::string_view kRuntime = testing::kSmallRuntime;
 const std::string kMod = "example mod bytes";
+// The runtime's last file in path order, after its java.
+const std::string kModules = testing::small_runtime_modules();
 
 // The whole road of a press of Play against the fake services: a launcher manifest on the
 // distribution server, the Microsoft and Minecraft sign-in replies, a small Minecraft 1.21 on
@@ -471,6 +473,49 @@ TEST_F(PlayPipelineTest, WithoutAnInstallableRuntimeTheSystemJavaStartsTheGameBy
   EXPECT_EQ(java_runs().size(), 1u);
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "java : java"), lines.end());
+}
+
+TEST_F(PlayPipelineTest, ARuntimeCutShortIsInstalledAgainByTheNextPlay) {
+  server.route("GET", "/runtime/modules", FakeResponse{.body = kModules, .abort_after = 40000});
+  ::setenv("PATH", (data / "nothing").c_str(), 1);
+
+  ASSERT_FALSE(play());
+  ASSERT_TRUE(fs::is_regular_file(runtime_java()));
+  EXPECT_TRUE(java_runs().empty());
+
+  serve_all();
+  RecordingEmitter again;
+  ASSERT_EQ(failure_text(run_play(
+                {.data_dir = data.path(), .state = state, .emitter = again.emitter(), .window = window})),
+            "(succeeded)");
+
+  const auto stages = again.stages();
+  EXPECT_NE(std::ranges::find(stages, "Installation de Java"), stages.end());
+  EXPECT_EQ(requests_to(runtime_index_path()), 1u);
+  EXPECT_EQ(requests_to("/runtime/java"), 1u);
+  EXPECT_EQ(requests_to("/runtime/modules"), 1u);
+  EXPECT_EQ(load_install_state(data.path()).javaExecutable, runtime_java().native());
+  // The game ran under the runtime.
+  ASSERT_EQ(java_runs().size(), 1u);
+  EXPECT_TRUE(holds_in_order(java_runs()[0], {"net.minecraft.client.main.Main", "--username", "Steve"}));
+}
+
+TEST_F(PlayPipelineTest, ServerTextInAFailureStaysOnOneLineOfTheLog) {
+  const std::string mod_url = server.url("/files/example\nmod.jar");
+  serve_manifest(
+      fmt::format(R"({{"manifestVersion":1,"minecraft":{{"version":"1.21","loader":{{"kind":"vanilla"}}}},
+                                 "server":{{"host":"play.example.net","port":25570}},
+                                 "mods":[{{"path":"mods/example.jar","url":"{}"}}]}})",
+                  server.url("/files/example\\nmod.jar")));
+
+  const std::string expected = "Erreur réseau : 404 pour " + mod_url;
+  EXPECT_EQ(failure_text(play()), expected);
+
+  // The failing request went out with the line break escaped.
+  EXPECT_EQ(requests_to("/files/example%0Amod.jar"), 1u);
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), "échec : Erreur réseau : 404 pour " + server.url("/files/example\\nmod.jar"));
 }
 
 TEST_F(PlayPipelineTest, KeepLauncherOpenOnlyBringsTheWindowBack) {
