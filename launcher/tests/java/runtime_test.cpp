@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -427,12 +428,12 @@ TEST_F(InstallJavaRuntime, AnInstallKilledMidWayIsInstalledAgain) {
     return FakeResponse{.body = modules.content};
   });
 
-  const pid_t installer = ::fork();
-  ASSERT_NE(installer, -1);
-  if (installer == 0) {
-    const bool installed = install_java_runtime(data.path(), "jre-test", reporter).has_value();
-    ::_exit(installed ? 0 : 1);
-  }
+  // A program of its own rather than a fork: a child forked from this many-threaded test could
+  // hang on a lock that another thread held at the fork.
+  const std::string data_arg = data.path().string();
+  const char* argv[] = {THORNVALE_INSTALL_RUNTIME_CHILD, data_arg.c_str(), "jre-test", nullptr};
+  pid_t installer = -1;
+  ASSERT_EQ(::posix_spawn(&installer, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   // Bounded only so that a broken install cannot hang the suite.
   const bool reached = held->get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   ::kill(installer, SIGKILL);
