@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "commands/dispatch.hpp"
 #include "config/app_context.hpp"
@@ -19,6 +20,8 @@ namespace {
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 // The status of a start that fails before the application exists.
 constexpr int kStartFailure = 101;
+// The only argument: lets a WebDriver server drive the window (the end-to-end tests).
+constexpr std::string_view kAutomationArgument = "--automation";
 
 std::expected<shell::Context, std::string> build_context() {
   try {
@@ -30,8 +33,9 @@ std::expected<shell::Context, std::string> build_context() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   shell::Builder builder;
+  builder.allow_automation(argc == 2 && argv[1] == kAutomationArgument);
   builder.setup([](const shell::AppHandle& app) -> std::expected<void, std::string> {
     if (auto done = launcher::setup_app(app); !done) return std::unexpected(done.error().display());
     return {};
