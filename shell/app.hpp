@@ -37,6 +37,10 @@ class Builder {
  public:
   Builder& setup(SetupHook hook);
   Builder& invoke_handler(Dispatcher dispatcher);
+  // Lets a WebDriver server (WebKitWebDriver) drive the first window; ending the session closes it.
+  // Off unless the program's user asked for it: an automated view obeys whoever holds the inspector
+  // socket the driver names in WEBKIT_INSPECTOR_SERVER.
+  Builder& allow_automation(bool allowed);
   // Connects to the display and prepares the application scheme; fails when there is no display
   // or the configuration asks for something this shell does not offer.
   std::expected<App, std::string> build(Context context);
@@ -44,6 +48,7 @@ class Builder {
  private:
   SetupHook setup_;
   Dispatcher dispatcher_;
+  bool automation_ = false;
 };
 
 }  // namespace shell

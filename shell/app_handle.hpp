@@ -36,6 +36,10 @@ class Window {
   std::string label_;
 };
 
+// The per-user data directory joined with the configuration's bundle identifier; known before the
+// application is built.
+std::expected<std::filesystem::path, std::string> app_data_dir(const ShellConfig& config);
+
 // A cheap, copyable handle on the running application, usable from any thread.
 class AppHandle {
  public:

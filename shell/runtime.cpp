@@ -5,7 +5,6 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <cstdio>
-#include <future>
 
 namespace shell {
 
@@ -38,8 +37,6 @@ void Runtime::post_blocking(std::move_only_function<void()> task) {
 std::string Runtime::failure_text(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
-  } catch (const std::future_error&) {
-    return "blocking task ended without a result";
   } catch (const std::exception& e) {
     return fmt::format("blocking task failed: {}", e.what());
   } catch (...) {

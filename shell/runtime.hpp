@@ -4,7 +4,6 @@
 #include <exception>
 #include <expected>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -25,10 +24,12 @@ class Runtime {
   // reported on standard error and goes no further.
   void spawn(std::move_only_function<void()> task);
 
-  // Runs work on the blocking pool and waits for its result. Work that throws, or ends without a
-  // result, gives a failure carrying a text instead.
-  template <class F>
-  auto run_blocking(F work) -> std::expected<std::invoke_result_t<F&>, std::string>;
+  // Runs work on the blocking pool, then `then` as a command task with the work's result, or with a
+  // failure text when the work threw. Nothing waits in between, so a command awaiting slow work
+  // holds no command thread and quick commands keep being answered however many are pending.
+  // Work dropped unrun (the runtime ending) drops `then` unrun too.
+  template <class F, class Then>
+  void run_blocking(F work, Then then);
 
  private:
   void post_blocking(std::move_only_function<void()> task);
@@ -38,33 +39,25 @@ class Runtime {
   std::unique_ptr<Pools> pools_;
 };
 
-template <class F>
-auto Runtime::run_blocking(F work) -> std::expected<std::invoke_result_t<F&>, std::string> {
+template <class F, class Then>
+void Runtime::run_blocking(F work, Then then) {
   using Result = std::invoke_result_t<F&>;
-  std::promise<Result> promise;
-  auto future = promise.get_future();
-  post_blocking([work = std::move(work), promise = std::move(promise)]() mutable {
-    try {
-      if constexpr (std::is_void_v<Result>) {
-        work();
-        promise.set_value();
-      } else {
-        promise.set_value(work());
+  using Outcome = std::expected<Result, std::string>;
+  post_blocking([this, work = std::move(work), then = std::move(then)]() mutable {
+    Outcome outcome = [&]() -> Outcome {
+      try {
+        if constexpr (std::is_void_v<Result>) {
+          work();
+          return {};
+        } else {
+          return work();
+        }
+      } catch (...) {
+        return std::unexpected(failure_text(std::current_exception()));
       }
-    } catch (...) {
-      promise.set_exception(std::current_exception());
-    }
+    }();
+    spawn([then = std::move(then), outcome = std::move(outcome)]() mutable { then(std::move(outcome)); });
   });
-  try {
-    if constexpr (std::is_void_v<Result>) {
-      future.get();
-      return {};
-    } else {
-      return future.get();
-    }
-  } catch (...) {
-    return std::unexpected(failure_text(std::current_exception()));
-  }
 }
 
 }  // namespace shell

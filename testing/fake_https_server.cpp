@@ -1,6 +1,5 @@
 #include "testing/fake_https_server.hpp"
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,6 +22,7 @@
 #include <utility>
 
 #include "testing/fixtures.hpp"
+#include "testing/loopback_listener.hpp"
 
 namespace testing {
 namespace {
@@ -125,6 +125,16 @@ bool write_all(SSL* ssl, std::string_view data) {
   return data.empty() || SSL_write(ssl, data.data(), static_cast<int>(data.size())) > 0;
 }
 
+bool write_counted(SSL* ssl, std::string_view data, std::atomic<std::size_t>& sent) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    const std::string_view piece = data.substr(at, kPiece);
+    if (!write_all(ssl, piece)) return false;
+    sent += piece.size();
+  }
+  return true;
+}
+
 struct Connection {
   int fd;
   std::thread thread;
@@ -159,7 +169,14 @@ struct FakeHttpsServer::Impl {
       SSL_CTX_free(ctx);
       throw std::runtime_error("fake HTTPS server: cannot load the test certificate from " + kCaDir.string());
     }
-    listen_on_loopback();
+    try {
+      const auto listener = listen_on_loopback("fake HTTPS server");
+      listen_fd = listener.fd;
+      port = listener.port;
+    } catch (...) {
+      SSL_CTX_free(ctx);
+      throw;
+    }
     setenv("SSL_CERT_FILE", (kCaDir / "ca.pem").c_str(), 1);
     acceptor = std::thread([this] { accept_loop(); });
   }
@@ -179,22 +196,6 @@ struct FakeHttpsServer::Impl {
       close(connection.fd);
     }
     SSL_CTX_free(ctx);
-  }
-
-  void listen_on_loopback() {
-    listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listen_fd < 0 || bind(listen_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listen_fd, 64) != 0 ||
-        getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      if (listen_fd >= 0) close(listen_fd);
-      SSL_CTX_free(ctx);
-      throw std::runtime_error("fake HTTPS server: cannot listen on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
   }
 
   void accept_loop() {
@@ -264,10 +265,36 @@ struct FakeHttpsServer::Impl {
     const std::size_t sent =
         std::min(response.body.size(), response.abort_after.value_or(response.body.size()));
     std::string out = response_head(response, response.body.size());
-    out.append(response.body, 0, sent);
-    if (!write_all(ssl, out)) return false;
+    if (response.body_sent) {
+      if (!write_all(ssl, out) ||
+          !write_counted(ssl, std::string_view(response.body).substr(0, sent), *response.body_sent)) {
+        return false;
+      }
+    } else if (response.trickle) {
+      if (!write_all(ssl, out)) return false;
+      for (std::size_t i = 0; i < sent; ++i) {
+        if (!pause(*response.trickle) || !write_all(ssl, std::string_view(response.body).substr(i, 1)))
+          return false;
+      }
+    } else {
+      out.append(response.body, 0, sent);
+      if (!write_all(ssl, out)) return false;
+    }
     const auto wanted = request->header("Connection");
     return !response.abort_after && !(wanted && same_name(*wanted, "close"));
+  }
+
+  // Waits in short steps, so that a long pause does not hold up the server's end; false when the
+  // server is ending.
+  bool pause(std::chrono::milliseconds length) const {
+    const auto until = std::chrono::steady_clock::now() + length;
+    for (;;) {
+      if (stopping) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return true;
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    }
   }
 
   FakeResponse answer(const RecordedRequest& request) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -35,6 +37,12 @@ struct FakeResponse {
   std::string body{};
   // Announce the whole body, send only this many bytes of it, then drop the connection.
   std::optional<std::size_t> abort_after{};
+  // When set, the body goes out in pieces of 64 KiB and this counts the bytes of it that the
+  // connection took before the client stopped reading, or all of them.
+  std::shared_ptr<std::atomic<std::size_t>> body_sent{};
+  // Send the body one byte at a time with this pause before each byte, as a slow server does; the
+  // connection ends with the body or when the client hangs up.
+  std::optional<std::chrono::milliseconds> trickle{};
 };
 
 using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;

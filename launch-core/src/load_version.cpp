@@ -9,11 +9,15 @@
 
 #include "io/read_text_file.hpp"
 #include "merge_inherited_version.hpp"
+#include "version_id.hpp"
 
 namespace launch_core {
 namespace {
 
+// The id comes from the caller or from a document's inheritsFrom, so it is checked before it
+// becomes a path: "../../x" must not reach outside the version tree.
 CoreResult<VersionJson> read_version_document(const std::filesystem::path& root, const std::string& id) {
+  if (auto valid = check_version_id(id); !valid) return core_fail(std::move(valid.error()));
   auto text = read_text_file(root / "versions" / id / (id + ".json"));
   if (!text) return core_fail(std::move(text.error()));
   auto version = parse_version_json(*text);

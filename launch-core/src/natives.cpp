@@ -1,26 +1,20 @@
 #include "natives.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "contained_path.hpp"
+#include "io/file_replacement.hpp"
 #include "io/zip/zip_archive.hpp"
 
 namespace launch_core {
 namespace {
 
 constexpr std::size_t kCopyPiece = 8192;
-
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
 
 bool is_skipped(std::string_view name, std::span<const std::string> exclude) {
   return name.starts_with("META-INF/") ||
@@ -37,61 +31,21 @@ CoreResult<std::optional<std::filesystem::path>> output_path(std::string_view na
   return std::move(*path);
 }
 
-class OutputFile {
- public:
-  explicit OutputFile(int fd) : fd_(fd) {}
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  static CoreResult<OutputFile> create(const std::filesystem::path& path) {
-    int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return io_fail(last_error());
-    return CoreResult<OutputFile>(std::in_place, fd);
-  }
-
-  CoreResult<void> write(std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return io_fail(last_error());
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
-  }
-
-  // Reported, since a failed close can be the first sign that written data was lost.
-  CoreResult<void> close() {
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) return io_fail(last_error());
-    return {};
-  }
-
- private:
-  int fd_;
-};
-
 CoreResult<void> extract_file(zip::EntryReader& reader, const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return io_fail(ec);
-  auto file = OutputFile::create(path);
-  if (!file) return std::unexpected(std::move(file.error()));
-  std::array<std::byte, kCopyPiece> piece;
+  FileReplacement file(path);
+  if (auto error = file.open()) return io_fail(error);
+  std::array<char, kCopyPiece> piece;
   for (;;) {
-    auto read = reader.read(piece);
+    auto read = reader.read(std::as_writable_bytes(std::span(piece)));
     if (!read) return std::unexpected(std::move(read.error()));
     if (*read == 0) break;
-    auto written = file->write(std::span(piece).first(*read));
-    if (!written) return written;
+    if (auto error = file.write(std::string_view(piece.data(), *read))) return io_fail(error);
   }
-  return file->close();
+  if (auto error = file.commit()) return io_fail(error);
+  return {};
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace launch_core {
 // under any of the `exclude` prefixes (a library's extract "exclude" list) are skipped. A name that
 // is absolute or has a ".." level fails the whole extraction with UnsafePath; a name holding a NUL
 // character is skipped. Files are created with the default permissions and existing ones are
-// overwritten; nothing else is taken from the archive (no modes, times or links).
+// replaced whole (see FileReplacement); nothing else is taken from the archive (no modes, times or
+// links).
 CoreResult<void> extract_natives(const std::filesystem::path& jar, const std::filesystem::path& target_dir,
                                  std::span<const std::string> exclude);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/core_timeouts.hpp"
 #include "testing/fake_https_server.hpp"
 
 namespace launch_core {
@@ -9,11 +10,14 @@ namespace {
 
 using testing::FakeResponse;
 
-TEST(CoreHttpClient, OwnUserAgentAndThirtySecondWaitsOnly) {
+TEST(CoreHttpClient, OwnUserAgentAndThirtySecondBounds) {
+  using namespace std::chrono_literals;
   auto client = http_client();
   ASSERT_TRUE(client);
-  EXPECT_EQ(client->options(), (http::ClientOptions{.user_agent = "tallowmere/0.1.2",
-                                                    .idle_timeout = std::chrono::seconds(30)}));
+  EXPECT_EQ(
+      client->options(),
+      (http::ClientOptions{.user_agent = "tallowmere/0.1.2", .connect_timeout = 30s, .idle_timeout = 30s}));
+  EXPECT_EQ(core_timeouts().document, 30s);
 }
 
 constexpr std::string_view kVersionDocument =

@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "core_result_text.hpp"
 #include "fake_installer.hpp"
 #include "io/hash.hpp"
 #include "service_endpoints.hpp"
+#include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
-#include "testing/fixtures.hpp"
 #include "version_json.hpp"
 
 namespace launch_core {
@@ -253,6 +254,28 @@ TEST_F(InstallLoaderTest, ForgeRunsItsInstallerAndReusesTheJarTheSecondTime) {
   EXPECT_EQ(requests_to(jar_route), 1u);
   EXPECT_EQ(requests_to(repository + "/maven-metadata.xml"), 1u);
   EXPECT_EQ(events, joined(vanilla_again_events(), loader_events(root.path(), true)));
+}
+
+// The repository answered an error page with status 200 once; the page, kept as the cached
+// installer, must not fail every later install.
+TEST_F(InstallLoaderTest, InstallerSavedAsAnErrorPageIsFetchedAgain) {
+  const std::string jar_route = prefix(&ServiceEndpoints::forge_maven) +
+                                "/net/minecraftforge/forge/1.21-51.0.33/forge-1.21-51.0.33-installer.jar";
+  const auto jar = fake_installer::installer_jar({.version_id = "1.21-forge-51.0.33",
+                                                  .version_json = loader_version_json("1.21-forge-51.0.33")})
+                       .bytes();
+  std::atomic<int> served = 0;
+  server.route("GET", jar_route, [&](const testing::RecordedRequest&) {
+    if (served++ == 0) return FakeResponse{.body = "<html><body>Repository under maintenance</body></html>"};
+    return FakeResponse{.body = jar};
+  });
+  const LoaderRequest request{
+      "1.21", std::pair(ModLoader::Forge, LoaderVersion{loader_version::Exact{"1.21-51.0.33"}})};
+
+  EXPECT_FALSE(install(request));
+  EXPECT_EQ(text_or_error(install(request)), "1.21-forge-51.0.33");
+  EXPECT_EQ(requests_to(jar_route), 2u);
+  EXPECT_EQ(testing::read_file(root / "versions/.installers/forge-1.21-51.0.33-installer.jar"), jar);
 }
 
 constexpr std::string_view kNeoForgeMetadata =

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core_result_text.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "testing/zip_builder.hpp"
 
 namespace launch_core {
 namespace {
@@ -25,7 +24,8 @@ class DownloadLoaderInstaller : public ::testing::Test {
 };
 
 TEST_F(DownloadLoaderInstaller, FetchedIntoTheInstallersFolderOnce) {
-  server.route("GET", "/files/installer.jar", testing::FakeResponse{.body = "jar bytes"});
+  const auto jar = testing::ZipBuilder().add_stored("Installer.class", "class bytes").bytes();
+  server.route("GET", "/files/installer.jar", testing::FakeResponse{.body = jar});
   const auto expected = root / "versions/.installers/neoforge-21.1.248-installer.jar";
 
   for (int i = 0; i < 2; ++i) {
@@ -33,18 +33,45 @@ TEST_F(DownloadLoaderInstaller, FetchedIntoTheInstallersFolderOnce) {
     ASSERT_TRUE(path) << path.error().diagnostic();
     EXPECT_EQ(*path, expected);
   }
-  EXPECT_EQ(testing::read_file(expected), "jar bytes");
+  EXPECT_EQ(testing::read_file(expected), jar);
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(DownloadLoaderInstaller, AnyFileAlreadyThereIsUsedUnchecked) {
+TEST_F(DownloadLoaderInstaller, AnyArchiveAlreadyThereIsUsedUnchecked) {
   const auto existing = root / "versions/.installers/forge-1.20.1-47.3.0-installer.jar";
-  fs::create_directories(existing.parent_path());
-  std::ofstream(existing) << "";
+  const auto kept = testing::ZipBuilder().add_stored("kept", "not what the server has").bytes();
+  testing::write_file(existing, kept);
   auto path = download_loader_installer(root.path(), "forge", "1.20.1-47.3.0", url);
   ASSERT_TRUE(path) << path.error().diagnostic();
   EXPECT_EQ(*path, existing);
+  EXPECT_EQ(testing::read_file(existing), kept);
   EXPECT_TRUE(server.requests().empty());
+}
+
+// What an earlier install left that no installer can run: it is fetched again, not reused.
+TEST_F(DownloadLoaderInstaller, CachedFileThatIsNoArchiveIsFetchedAgain) {
+  const auto jar = testing::ZipBuilder().add_deflated("Installer.class", std::string(4000, 'c')).bytes();
+  const auto cached = root / "versions/.installers/neoforge-21.1.248-installer.jar";
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"error page saved with status 200", "<html><body>Service unavailable</body></html>"},
+      {"truncated jar", jar.substr(0, jar.size() / 2)},
+      {"jar without its last byte", jar.substr(0, jar.size() - 1)},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.reset();
+    server.route("GET", "/files/installer.jar", testing::FakeResponse{.body = jar});
+    testing::write_file(cached, c.content);
+    auto path = download_loader_installer(root.path(), "neoforge", "21.1.248", url);
+    ASSERT_TRUE(path) << path.error().diagnostic();
+    EXPECT_EQ(testing::read_file(cached), jar);
+    EXPECT_EQ(server.requests().size(), 1u);
+  }
 }
 
 TEST_F(DownloadLoaderInstaller, Failures) {

@@ -156,5 +156,29 @@ TEST_F(LoadVersion, FailuresAnywhereInTheChain) {
   }
 }
 
+// A parent id is a folder and a file name below versions/ like any version id. Here "../outside"
+// would resolve to a real document beside the version tree.
+TEST_F(LoadVersion, ParentIdThatIsNotAPlainFileNameIsRefused) {
+  fs::create_directories(root / "outside");
+  std::ofstream(root / "outside.json") << R"({"id": "outside", "mainClass": "evil.Main"})";
+  struct Case {
+    const char* id;
+    std::string parent;
+  };
+  const Case cases[] = {
+      {"escape", "../outside"}, {"dots", ".."}, {"here", "."}, {"nested", "a/b"}, {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    write_version(c.id, fmt::format(R"({{"id": "{}", "inheritsFrom": "{}"}})", c.id, c.parent));
+    auto version = load_version(root.path(), c.id);
+    ASSERT_FALSE(version);
+    EXPECT_EQ(version.error().diagnostic(), CoreError(core_error::InvalidVersionId{c.parent}).diagnostic());
+  }
+  auto asked = load_version(root.path(), "../outside");
+  ASSERT_FALSE(asked);
+  EXPECT_EQ(asked.error().diagnostic(), CoreError(core_error::InvalidVersionId{"../outside"}).diagnostic());
+}
+
 }  // namespace
 }  // namespace launch_core

@@ -146,9 +146,9 @@ TEST_F(ExtractNatives, ReportsEachFailureWithItsKind) {
       {"CRC-32 mismatch",
        [&] { ::testing::ZipBuilder().add_deflated("a.dylib", "data").with_crc32(1).write(jar()); },
        is_io(zip::ZipDataError::CrcMismatch)},
-      // Its output would be the target directory itself.
+      // Its output would be the target directory itself, which a file cannot be renamed over.
       {"file entry without a name", [&] { ::testing::ZipBuilder().add_stored("", "x").write(jar()); },
-       is_io(std::make_error_code(std::errc::is_a_directory))},
+       is_io(std::make_error_code(std::errc::not_a_directory))},
       {"output parent is a file",
        [&] {
          ::testing::ZipBuilder().add_stored("a.dylib", "x").add_stored("a.dylib/b.dylib", "y").write(jar());

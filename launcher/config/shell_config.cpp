@@ -5,6 +5,7 @@
 #include "config/app_identity.hpp"
 #include "config/security_policy.hpp"
 #include "config/window_icon.hpp"
+#include "service_endpoints.hpp"
 
 namespace launcher {
 namespace {
@@ -54,7 +55,8 @@ std::expected<shell::ShellConfig, std::string> shell_config() {
   config.bundle_identifier = kBundleIdentifier;
   config.window_settings = {main_window()};
 
-  const auto origin = web_origin(THORNVALE_DISTRIBUTION_ORIGIN);
+  // The page shows pictures from wherever the distribution server is, moved at run time or not.
+  const auto origin = web_origin(launch_core::service_endpoints().distribution);
   if (!origin) return std::unexpected(origin.error());
   config.security_policy = security_policy(*origin);
   auto development = shell::parse_url("http://localhost:1420/");

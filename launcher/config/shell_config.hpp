@@ -12,7 +12,8 @@ namespace launcher {
 std::expected<std::string, std::string> web_origin(std::string_view address);
 
 // The embedded configuration: identity, the window "main", policy, icons, package info, grant.
-// Fails only when one of its fixed values does not parse.
+// Fails when one of its fixed values does not parse or the distribution server in force (moved by
+// THORNVALE_ENDPOINT_DISTRIBUTION or not) is not an https address.
 std::expected<shell::ShellConfig, std::string> shell_config();
 
 }  // namespace launcher

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "commands/dispatch.hpp"
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
 #include "context_thread.hpp"
+#include "launch/main_window.hpp"
+#include "launcher_instance.hpp"
 #include "setup.hpp"
 #include "shell/app.hpp"
 
@@ -17,6 +20,8 @@ namespace {
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 // The status of a start that fails before the application exists.
 constexpr int kStartFailure = 101;
+// The only argument: lets a WebDriver server drive the window (the end-to-end tests).
+constexpr std::string_view kAutomationArgument = "--automation";
 
 std::expected<shell::Context, std::string> build_context() {
   try {
@@ -28,8 +33,9 @@ std::expected<shell::Context, std::string> build_context() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   shell::Builder builder;
+  builder.allow_automation(argc == 2 && argv[1] == kAutomationArgument);
   builder.setup([](const shell::AppHandle& app) -> std::expected<void, std::string> {
     if (auto done = launcher::setup_app(app); !done) return std::unexpected(done.error().display());
     return {};
@@ -46,10 +52,30 @@ int main() {
     return kStartFailure;
   }
 
+  // A second launcher on the same data directory brings the first to the front and ends, having
+  // changed nothing on disk. When the directory cannot be resolved or made, setup says why.
+  std::optional<launcher::LauncherInstance> instance;
+  if (const auto data_dir = shell::app_data_dir((*context)->config)) {
+    auto claimed = launcher::LauncherInstance::claim(*data_dir);
+    if (claimed && !*claimed) {
+      launcher::ask_to_come_to_front(*data_dir);
+      return 0;
+    }
+    if (claimed) instance.emplace(std::move(**claimed));
+  }
+
   auto app = builder.build(std::move(**context));
   if (!app) {
     fmt::print(stderr, "erreur lors du démarrage du launcher: {}\n", app.error());
     return kStartFailure;
+  }
+  if (instance) {
+    auto listening = instance->listen([handle = app->handle()] {
+      launcher::AppMainWindow window(handle);
+      launcher::bring_to_front(window);
+    });
+    // Without the channel this launcher still runs; a later start only cannot bring it forward.
+    if (!listening) fmt::print(stderr, "{}\n", listening.error().display());
   }
   app->run();
 }

@@ -39,11 +39,28 @@ TEST_F(LauncherLogTest, LogsDirIsBelowTheInstance) {
 
 TEST_F(LauncherLogTest, CreatesTheFolderAndAppendsStampedLines) {
   append_launcher_log(data, "premier");
-  append_launcher_log(data, "deux\nlignes");
+  append_launcher_log(data, "second");
 
   const std::string text = testing::read_file(log_file());
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d{10,}\] premier\n\[\d{10,}\] deux\nlignes\n)")))
-      << text;
+  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d{10,}\] premier\n\[\d{10,}\] second\n)"))) << text;
+}
+
+TEST_F(LauncherLogTest, ControlCharactersAreEscapedSoEachMessageIsOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"deux\nlignes", R"(deux\nlignes)"},
+      {"retour\r\n[1] faux", R"(retour\r\n[1] faux)"},
+      {"a\tb", R"(a\tb)"},
+      {std::string("nul\0\x1b[31m\x7f", 10), R"(nul\x00\x1B[31m\x7F)"},
+      {"é \\ \"intact\"", "é \\ \"intact\""},
+  };
+  for (const auto& [message, written] : cases) {
+    fs::remove_all(data / "instance");
+    append_launcher_log(data, message);
+
+    const std::string text = testing::read_file(log_file());
+    EXPECT_TRUE(text.ends_with("] " + written + "\n")) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  }
 }
 
 TEST_F(LauncherLogTest, FileIsStartedAgainOnlyOncePast512KiB) {

@@ -1,12 +1,16 @@
 // The built launcher started as a user would, under Xvfb with an empty per-user data directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
@@ -38,12 +42,13 @@ class LauncherStart : public ::testing::Test {
 
   fs::path data_dir() const { return home_.path() / "data" / "com.quorbex.selbor.launcher"; }
 
-  std::unique_ptr<testing::AppProcess> start(const testing::XvfbDisplay& display, const std::string& log) {
+  std::unique_ptr<testing::AppProcess> start(const testing::XvfbDisplay& display, const std::string& log,
+                                             const std::string& data_home = "data") {
     const auto& home = home_.path();
     return std::make_unique<testing::AppProcess>(
         display, std::vector<std::string>{THORNVALE_LAUNCHER_EXE},
         std::map<std::string, std::string>{{"HOME", home.string()},
-                                           {"XDG_DATA_HOME", (home / "data").string()},
+                                           {"XDG_DATA_HOME", (home / data_home).string()},
                                            {"XDG_CACHE_HOME", (home / "cache").string()},
                                            {"XDG_CONFIG_HOME", (home / "config").string()},
                                            {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
@@ -146,6 +151,71 @@ TEST_F(LauncherStart, TheWindowCannotBeMadeSmallerThanItsMinimum) {
   ASSERT_TRUE(smaller);
   EXPECT_EQ(smaller->width, 640);
   EXPECT_EQ(smaller->height, 420);
+}
+
+// The launcher windows on the display that are viewable now, by X window id.
+std::vector<std::string> visible_windows(const testing::XvfbDisplay& display) {
+  const auto found =
+      testing::run_on_display(display, {"xdotool", "search", "--onlyvisible", "--name", kTitle});
+  std::vector<std::string> ids;
+  std::istringstream lines(found.output);
+  for (std::string id; std::getline(lines, id);) ids.push_back(id);
+  return ids;
+}
+
+std::string active_window(const testing::XvfbDisplay& display) {
+  auto active = testing::run_on_display(display, {"xdotool", "getactivewindow"}).output;
+  while (!active.empty() && active.back() == '\n') active.pop_back();
+  return active;
+}
+
+TEST_F(LauncherStart, ASecondStartOnTheSameDataBringsTheFirstForwardAndTouchesNothing) {
+  testing::XvfbDisplay display({.window_manager = true});
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  const auto window = testing::find_window(display, kTitle);
+  ASSERT_TRUE(window);
+  testing::run_on_display(display, {"xdotool", "windowminimize", "--sync", *window});
+  ASSERT_EQ(visible_windows(display), std::vector<std::string>{}) << "the window was minimised";
+  const auto before = snapshot();
+  std::this_thread::sleep_for(1100ms);  // so that a rewrite would show in the modification times
+
+  auto second = start(display, "second.log");
+  const auto status = second->wait_exit(60s);
+  ASSERT_TRUE(status) << second->output();
+  EXPECT_EQ(*status, 0) << second->output();
+  EXPECT_EQ(second->output().find("shell: loaded"), std::string::npos) << second->output();
+
+  // The first launcher's own window comes back, in front and focused.
+  ASSERT_EQ(testing::find_window(display, kTitle), window) << first->output();
+  for (int tries = 0; tries < 300 && active_window(display) != *window; ++tries)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(active_window(display), *window);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << "the first launcher goes on";
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(LauncherStart, AKilledLauncherDoesNotBlockTheNextStart) {
+  testing::XvfbDisplay display;
+  auto killed = start(display, "killed.log");
+  ASSERT_TRUE(killed->wait_for_output(kPageLoaded)) << killed->output();
+  ASSERT_EQ(::kill(killed->pid(), SIGKILL), 0);
+  ASSERT_EQ(killed->wait_exit(), 128 + SIGKILL);
+
+  auto next = start(display, "next.log");
+  ASSERT_TRUE(next->wait_for_output(kBootstrapped)) << next->output();
+  EXPECT_TRUE(testing::find_window(display, kTitle));
+}
+
+TEST_F(LauncherStart, LaunchersOnDifferentDataDirectoriesRunSideBySide) {
+  testing::XvfbDisplay display;
+  auto one = start(display, "one.log", "data-one");
+  auto other = start(display, "other.log", "data-other");
+  ASSERT_TRUE(one->wait_for_output(kBootstrapped)) << one->output();
+  ASSERT_TRUE(other->wait_for_output(kBootstrapped)) << other->output();
+  EXPECT_EQ(visible_windows(display).size(), 2u);
+  EXPECT_EQ(one->wait_exit(0ms), std::nullopt);
+  EXPECT_EQ(other->wait_exit(0ms), std::nullopt);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "testing/fixtures.hpp"
 
@@ -19,6 +22,14 @@ inline mode_t file_mode(const std::filesystem::path& path) {
   return info.st_mode & 07777;
 }
 
+// The temporary files left in a directory (names ending in ".tmp").
+inline std::vector<std::filesystem::path> temporaries(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
+  return found;
+}
+
 // Sets the process umask for one test and puts the previous one back.
 class UmaskGuard {
  public:
@@ -29,6 +40,27 @@ class UmaskGuard {
 
  private:
   mode_t previous_;
+};
+
+// Sets the largest file this process may write, for one test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : previous_signal_(::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previous_signal_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previous_signal_;
 };
 
 }  // namespace launcher::store_test

@@ -70,6 +70,11 @@ Builder& Builder::invoke_handler(Dispatcher dispatcher) {
   return *this;
 }
 
+Builder& Builder::allow_automation(bool allowed) {
+  automation_ = allowed;
+  return *this;
+}
+
 std::expected<App, std::string> Builder::build(Context context) {
   if (auto supported = detail::check_supported(context.config); !supported)
     return std::unexpected(supported.error());
@@ -80,10 +85,11 @@ std::expected<App, std::string> Builder::build(Context context) {
   g_set_application_name(context.config.package_info.name.c_str());
   const std::size_t threads = std::max(4u, std::thread::hardware_concurrency());
   const char* trace = std::getenv("THORNVALE_SHELL_TRACE");
-  auto core = std::make_shared<detail::AppCore>(std::move(context), std::move(setup_), std::move(dispatcher_),
-                                                threads, 2 * threads,
-                                                trace != nullptr && *trace != '\0' && *trace != '0');
+  auto core = std::make_shared<detail::AppCore>(
+      std::move(context), std::move(setup_), std::move(dispatcher_), threads, 2 * threads,
+      trace != nullptr && *trace != '\0' && *trace != '0', automation_);
   detail::register_app_scheme(*core);
+  if (automation_) detail::allow_automation(*core);
   return App(std::move(core));
 }
 

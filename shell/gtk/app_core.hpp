@@ -36,12 +36,13 @@ struct WebWindow {
 
 struct AppCore : std::enable_shared_from_this<AppCore> {
   AppCore(Context context, SetupHook setup, Dispatcher dispatcher, std::size_t command_threads,
-          std::size_t blocking_threads, bool trace)
+          std::size_t blocking_threads, bool trace, bool automation = false)
       : context(std::move(context)),
         setup(std::move(setup)),
         dispatcher(std::move(dispatcher)),
         runtime(command_threads, blocking_threads),
-        trace(trace) {}
+        trace(trace),
+        automation(automation) {}
 
   WebWindow* find_window(std::string_view label);
 
@@ -50,6 +51,7 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
   const Dispatcher dispatcher;
   Runtime runtime;
   const bool trace;
+  const bool automation;  // the windows' views are made for a WebDriver session
 
   std::mutex state_mutex;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states;
@@ -62,5 +64,6 @@ void register_app_scheme(AppCore& core);
 void attach_bridge(WebWindow& window, WebKitUserContentManager* content);
 void deliver_event(AppCore& core, const std::string& event, const std::string& payload_json);
 WebWindow& create_window(AppCore& core, const WindowSettings& settings);
+void allow_automation(AppCore& core);
 
 }  // namespace shell::detail

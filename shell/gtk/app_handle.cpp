@@ -55,12 +55,16 @@ const ShellConfig& AppHandle::config() const {
   return core_->context.config;
 }
 
-std::expected<std::filesystem::path, std::string> AppHandle::app_data_dir() const {
+std::expected<std::filesystem::path, std::string> app_data_dir(const ShellConfig& config) {
   const char* base = g_get_user_data_dir();
   if (base == nullptr || *base == '\0') return std::unexpected(std::string("no per-user data directory"));
-  const auto& identifier = core_->context.config.bundle_identifier;
-  if (identifier.empty()) return std::unexpected(std::string("no bundle identifier configured"));
-  return std::filesystem::path(base) / identifier;
+  if (config.bundle_identifier.empty())
+    return std::unexpected(std::string("no bundle identifier configured"));
+  return std::filesystem::path(base) / config.bundle_identifier;
+}
+
+std::expected<std::filesystem::path, std::string> AppHandle::app_data_dir() const {
+  return shell::app_data_dir(core_->context.config);
 }
 
 void AppHandle::emit(std::string event, std::string payload_json) const {

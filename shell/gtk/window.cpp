@@ -71,7 +71,10 @@ WebWindow& create_window(AppCore& core, const WindowSettings& settings) {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   attach_bridge(window, content);
-  window.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  // Whether a WebDriver session may drive the view can only be given when it is made.
+  window.view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                   "is-controlled-by-automation", core.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   g_signal_connect(window.view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -79,6 +82,13 @@ WebWindow& create_window(AppCore& core, const WindowSettings& settings) {
                    }),
                    &window);
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // A session that ends closes its view; the window goes with it, and with the last one the program.
+  if (core.automation)
+    g_signal_connect(window.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                       auto& closing = *static_cast<WebWindow*>(data);
+                       if (closing.window != nullptr) gtk_widget_destroy(GTK_WIDGET(closing.window));
+                     }),
+                     &window);
   gtk_container_add(GTK_CONTAINER(window.window), GTK_WIDGET(window.view));
   g_signal_connect(window.window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                      guarded("window close", [&] { on_destroy(widget, data); });

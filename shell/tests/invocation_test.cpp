@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "shell/runtime.hpp"
@@ -85,24 +88,66 @@ TEST(Invocation, InvalidJsonOrNoAnswerFailsTheCall) {
   EXPECT_EQ(dropped->count, 1);
 }
 
-TEST(Runtime, RunBlockingGivesTheResultOrAFailureText) {
+// The outcome run_blocking hands on, waited for by the test.
+template <class F>
+auto outcome_of(shell::Runtime& runtime, F work) {
+  using Outcome = std::expected<std::invoke_result_t<F&>, std::string>;
+  auto outcome = std::make_shared<std::promise<Outcome>>();
+  auto future = outcome->get_future();
+  runtime.run_blocking(std::move(work), [outcome](Outcome value) { outcome->set_value(std::move(value)); });
+  return future.get();
+}
+
+TEST(Runtime, RunBlockingHandsOnTheResultOrAFailureText) {
   shell::Runtime runtime(2, 2);
-  EXPECT_EQ(runtime.run_blocking([] { return 42; }), 42);
+  EXPECT_EQ(outcome_of(runtime, [] { return 42; }), 42);
   int side_effect = 0;
-  EXPECT_TRUE(runtime.run_blocking([&] { side_effect = 7; }));
+  EXPECT_TRUE(outcome_of(runtime, [&] { side_effect = 7; }));
   EXPECT_EQ(side_effect, 7);
-  EXPECT_EQ(runtime.run_blocking([]() -> int { throw std::runtime_error("no space"); }).error(),
+  EXPECT_EQ(outcome_of(runtime, []() -> int { throw std::runtime_error("no space"); }).error(),
             "blocking task failed: no space");
-  EXPECT_EQ(runtime.run_blocking([]() -> int { throw 5; }).error(),
+  EXPECT_EQ(outcome_of(runtime, []() -> int { throw 5; }).error(),
             "blocking task failed with an unknown error");
 }
 
-TEST(Runtime, SpawnedTasksRunAndMayAwaitBlockingWork) {
+TEST(Runtime, TheResultComesBackOnACommandThreadAndAThrowingTaskStaysInIt) {
   shell::Runtime runtime(1, 1);
-  std::promise<int> seen;
-  runtime.spawn([&] { seen.set_value(runtime.run_blocking([] { return 3; }).value_or(-1)); });
+  std::promise<std::thread::id> command_thread;
+  runtime.spawn([&] { command_thread.set_value(std::this_thread::get_id()); });
+  const auto command_id = command_thread.get_future().get();
+  std::promise<std::pair<int, std::thread::id>> seen;
   runtime.spawn([] { throw std::runtime_error("stays in the task"); });
-  EXPECT_EQ(seen.get_future().get(), 3);
+  runtime.run_blocking([] { return 3; },
+                       [&](std::expected<int, std::string> value) {
+                         seen.set_value({value.value_or(-1), std::this_thread::get_id()});
+                       });
+  EXPECT_EQ(seen.get_future().get(), std::pair(3, command_id));
+}
+
+// With every command thread taken by a command awaiting held blocking work, a new command still
+// runs: awaiting holds no thread.
+TEST(Runtime, AwaitingBlockingWorkHoldsNoCommandThread) {
+  constexpr int kSlow = 4;
+  shell::Runtime runtime(2, kSlow);
+  std::promise<void> release;
+  const auto released = release.get_future().share();
+  std::atomic<int> finished{0};
+  for (int i = 0; i < kSlow; ++i)
+    runtime.spawn([&] {
+      runtime.run_blocking([released] { released.wait(); },
+                           [&](std::expected<void, std::string>) {
+                             finished.fetch_add(1);
+                             finished.notify_all();
+                           });
+    });
+
+  std::promise<void> quick;
+  runtime.spawn([&] { quick.set_value(); });
+  quick.get_future().wait();
+  EXPECT_EQ(finished, 0) << "the slow work is still held";
+
+  release.set_value();
+  for (int seen = finished.load(); seen < kSlow; seen = finished.load()) finished.wait(seen);
 }
 
 }  // namespace

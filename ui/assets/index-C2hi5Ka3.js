@@ -56,6 +56,7 @@ function cssUrl(address) {
 function setStatus(stage, detail = "", error = false) {
   el["status-stage"].textContent = stage;
   el["status-detail"].textContent = detail;
+  el["status-row"].title = detail === "" ? stage : `${stage} : ${detail}`;
   el["status-row"].classList.toggle("error", error);
 }
 
@@ -76,14 +77,24 @@ function showProgress(payload) {
   const percent = progressPercent(payload);
   el.progress.classList.toggle("indeterminate", percent === null);
   el["progress-fill"].style.width = percentText(percent);
+  if (percent === null) el.progress.removeAttribute("aria-valuenow");
+  else el.progress.setAttribute("aria-valuenow", String(percent));
+}
+
+// The toast is a popover: shown anew each time, it comes above whatever else is in the top layer
+// (the sign-in dialog and its backdrop).
+function setToastShown(shown) {
+  show(el.toast, shown);
+  if (el.toast.matches(":popover-open")) el.toast.hidePopover();
+  if (shown) el.toast.showPopover();
 }
 
 function showToast(text, error = false) {
   el["toast-message"].textContent = text;
   el.toast.classList.toggle("error", error);
-  show(el.toast, true);
+  setToastShown(true);
   clearTimeout(toastTimer);
-  toastTimer = setTimeout(() => show(el.toast, false), TOAST_LIFETIME_MS);
+  toastTimer = setTimeout(() => setToastShown(false), TOAST_LIFETIME_MS);
 }
 
 function showError(error) {
@@ -189,6 +200,8 @@ function fillSettingsForm(settings) {
   const size = (value) => (typeof value === "number" && value !== 0 ? String(value) : "");
   el["window-width"].value = size(settings.windowWidth);
   el["window-height"].value = size(settings.windowHeight);
+  checkSizeField(el["window-width"]);
+  checkSizeField(el["window-height"]);
   el.fullscreen.checked = settings.fullscreen;
   el["keep-open"].checked = settings.keepLauncherOpen;
   el["jvm-args"].value = settings.extraJvmArgs;
@@ -196,10 +209,26 @@ function fillSettingsForm(settings) {
   el["wrapper-command"].value = settings.wrapperCommand;
 }
 
+// The browser's own messages for the size fields would be in English.
+function sizeFieldMessage(field) {
+  const validity = field.validity;
+  if (validity.rangeUnderflow)
+    return `Indique au moins ${field.min} pixels, ou laisse vide pour la taille automatique.`;
+  if (validity.badInput || validity.stepMismatch)
+    return "Indique un nombre entier de pixels, ou laisse vide pour la taille automatique.";
+  return "";
+}
+
+function checkSizeField(field) {
+  field.setCustomValidity("");
+  field.setCustomValidity(sizeFieldMessage(field));
+}
+
 function readSettingsForm() {
+  // The number the field holds: "1e3" is 1000, which parsing its text as an integer would make 1.
   const size = (field) => {
-    const value = Number.parseInt(field.value, 10);
-    return Number.isFinite(value) && value > 0 ? value : null;
+    const value = field.valueAsNumber;
+    return Number.isFinite(value) && value > 0 ? Math.trunc(value) : null;
   };
   const javaPath = el["java-path"].value.trim();
   return {
@@ -225,9 +254,10 @@ function showView(name) {
   if (name === "settings" && savedSettings) fillSettingsForm(savedSettings);
 }
 
+// aria-disabled rather than disabled: a disabled button would drop the keyboard focus it holds.
 function setBusy(flag) {
   busy = flag;
-  el.play.disabled = flag;
+  el.play.setAttribute("aria-disabled", String(flag));
   el.play.classList.toggle("busy", flag);
   el["play-label"].textContent = playLabel();
 }
@@ -286,6 +316,7 @@ async function startPlay() {
 }
 
 async function play() {
+  if (busy) return;
   if (!currentAccount && !(await signIn())) return;
   await startPlay();
 }
@@ -382,6 +413,10 @@ function attachHandlers() {
   el.ram.addEventListener("input", () => {
     el["ram-value"].textContent = `${el.ram.value} Mo`;
   });
+  for (const field of [el["window-width"], el["window-height"]]) {
+    field.addEventListener("input", () => checkSizeField(field));
+    field.addEventListener("invalid", () => checkSizeField(field));
+  }
   el["settings-form"].addEventListener("submit", saveSettings);
   el["settings-cancel"].addEventListener("click", () => {
     if (savedSettings) fillSettingsForm(savedSettings);

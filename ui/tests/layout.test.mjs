@@ -12,7 +12,8 @@ before(async () => {
 after(() => harness?.close());
 
 // What the collapsed sidebar drops; the account box and the badges are measured although hidden.
-const sidebarTexts = [".brand-text", ".nav-label", ".update-badge > span", ".sign-in > span", ".account-name", ".account-out", ".credit"];
+// Sign-out is an icon and stays: a narrow window must not lose the way out of the account.
+const sidebarTexts = [".brand-text", ".nav-label", ".update-badge > span", ".sign-in > span", ".account-name", ".credit"];
 
 function sidebarLayout(page) {
   return page.evaluate((texts) => {
@@ -31,6 +32,7 @@ function sidebarLayout(page) {
       ),
       iconsOffCentre: Math.max(...[...document.querySelectorAll(".brand-logo, .nav-item svg, #launcher-version")].map(offCentre)),
       footer: getComputedStyle(document.querySelector(".settings-foot")).position,
+      signOut: getComputedStyle(document.getElementById("sign-out")).display,
     };
   }, sidebarTexts);
 }
@@ -42,10 +44,11 @@ test("the sidebar is full at 821 px wide and icons only at 820 px", async () => 
   assert.deepEqual(full.textsShown, sidebarTexts);
   assert.ok(full.iconsOffCentre > 40, "the full sidebar keeps its items at the left");
   assert.equal(full.footer, "sticky");
+  assert.equal(full.signOut, "grid");
   await wide.close();
 
   const narrow = await harness.page(820, 660);
-  assert.deepEqual(await sidebarLayout(narrow), { width: 84, textsShown: [], iconsOffCentre: 0, footer: "static" });
+  assert.deepEqual(await sidebarLayout(narrow), { width: 84, textsShown: [], iconsOffCentre: 0, footer: "static", signOut: "grid" });
   await narrow.close();
 });
 

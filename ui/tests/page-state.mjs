@@ -20,7 +20,7 @@ export async function pageState(page) {
       version: $("launcher-version").textContent,
       status: [$("status-stage").textContent, $("status-detail").textContent, flag("status-row", "error"), flag("status-row", "busy")],
       progress: shown($("progress")) ? flag("progress", "indeterminate") || $("progress-fill").style.width : null,
-      play: [$("play-label").textContent, $("play").disabled ? "disabled" : "", flag("play", "busy")],
+      play: [$("play-label").textContent, $("play").getAttribute("aria-disabled") === "true" ? "disabled" : "", flag("play", "busy")],
       // Name, initial, and the skin picture when the head shows one.
       account: shown($("account")) ? [$("account-name").textContent, head.textContent, flag("account-head", "skin") && head.style.backgroundImage] : null,
       signIn: shown($("sign-in")),

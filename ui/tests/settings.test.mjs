@@ -118,6 +118,36 @@ test("saving sends exactly the form's settings and shows what the launcher kept"
   await page.close();
 });
 
+test("window sizes are sent as the numbers the fields hold, and refused in French", async () => {
+  const page = await openSettings({ bootstrap: { ok: bootstrap({ account: null }) } });
+  const refusal = (id) => page.evaluate((field) => document.getElementById(field).validationMessage, id);
+  const auto = "ou laisse vide pour la taille automatique.";
+  for (const [id, value, message] of [
+    ["window-width", "639", `Indique au moins 640 pixels, ${auto}`],
+    ["window-height", "4.79e2", `Indique au moins 480 pixels, ${auto}`],
+    ["window-width", "1000.5", `Indique un nombre entier de pixels, ${auto}`],
+    ["window-width", "", ""],
+  ]) {
+    await page.fill(`#${id}`, value);
+    assert.equal(await refusal(id), message, `${id} = "${value}"`);
+  }
+  // Cancelling puts the saved sizes back, which the browser accepts again.
+  await page.fill("#window-height", "200");
+  await page.click("#settings-cancel");
+  await page.click('.nav-item[data-view="settings"]');
+  assert.deepEqual([await refusal("window-width"), await refusal("window-height")], ["", ""]);
+
+  await page.fill("#window-width", "1e3");
+  await page.fill("#window-height", "7.2e2");
+  await page.click("button[type=submit]");
+  const sent = (await calls(page)).filter((call) => call.command === "save_settings");
+  assert.deepEqual(
+    sent.map((call) => [call.args.settings.windowWidth, call.args.settings.windowHeight]),
+    [[1000, 720]],
+  );
+  await page.close();
+});
+
 test("a refused save keeps the settings view with the user's entries", async () => {
   const error = "Erreur d'entrée/sortie : disque plein";
   const page = await openSettings({ bootstrap: { ok: bootstrap() }, save_settings: { error } });

@@ -1,18 +1,21 @@
 #include "io/fetch.hpp"
 
-#include <chrono>
+#include "io/core_timeouts.hpp"
 
 namespace launch_core {
 
 CoreResult<http::Client> http_client() {
-  using namespace std::chrono_literals;
-  auto client = http::Client::create({.user_agent = "tallowmere/0.1.2", .idle_timeout = 30s});
+  const auto bounds = core_timeouts();
+  auto client = http::Client::create(
+      {.user_agent = "tallowmere/0.1.2", .connect_timeout = bounds.connect, .idle_timeout = bounds.idle});
   if (!client) return core_fail(core_error::Network{client.error()});
   return std::move(*client);
 }
 
 CoreResult<std::string> fetch_body(http::Client& client, std::string_view url) {
-  auto response = client.send({.url = std::string(url)});
+  // A server that trickles a byte now and then never trips the idle bound; a document is read
+  // whole, so it is bounded whole.
+  auto response = client.send({.url = std::string(url), .timeout = core_timeouts().document});
   if (!response) return core_fail(core_error::Network{response.error()});
   if (auto status = http::check_status(*response, url); !status) {
     return core_fail(core_error::Network{status.error()});

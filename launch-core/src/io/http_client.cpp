@@ -153,8 +153,8 @@ struct Client::State {
     if (options.connect_timeout) {
       curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
     }
-    if (options.request_timeout) {
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.request_timeout->count()));
+    if (const auto whole = request.timeout ? request.timeout : options.request_timeout) {
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(whole->count()));
     }
     if (options.idle_timeout) {
       curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -45,6 +45,8 @@ struct Request {
   // Sent after the body's own "Content-Type" header.
   Headers headers{};
   std::optional<Body> body{};
+  // Bounds this exchange as a whole, body included, in place of the client's request_timeout.
+  std::optional<std::chrono::milliseconds> timeout{};
 };
 
 struct ResponseHead {

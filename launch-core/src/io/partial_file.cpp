@@ -43,6 +43,10 @@ std::error_code PartialFile::write(std::string_view data) {
   return {};
 }
 
+std::error_code PartialFile::sync() {
+  return ::fsync(fd_.get()) == 0 ? std::error_code() : last_error();
+}
+
 std::error_code PartialFile::close() {
   return fd_.close() == 0 ? std::error_code() : last_error();
 }

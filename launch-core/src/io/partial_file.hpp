@@ -21,6 +21,9 @@ class PartialFile {
   std::error_code open();
   bool is_open() const { return pending_; }
   std::error_code write(std::string_view data);
+  // Flushes what was written to the disk, so that a rename after it never exposes a file whose
+  // content the system still had to write.
+  std::error_code sync();
   // Reports close's own result, which can carry a late write error.
   std::error_code close();
   // Renames the file over the destination; from then on it is no longer removed.

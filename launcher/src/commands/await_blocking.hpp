@@ -1,5 +1,7 @@
 #pragma once
 
+#include <expected>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -9,13 +11,19 @@
 namespace launcher {
 
 // Runs a command's blocking work (a function returning an AppResult) on the runtime's blocking
-// pool and waits for it. Work that ends without a result fails the command with Other and the
-// runtime's text.
-template <class F>
-auto await_blocking(shell::Runtime& runtime, F work) -> std::invoke_result_t<F&> {
-  auto result = runtime.run_blocking(std::move(work));
-  if (!result) return app_fail(app_error::Other{std::move(result.error())});
-  return std::move(*result);
+// pool and hands its result to `then` as a command task; no thread waits in between. Work that
+// throws gives Other with the runtime's text.
+template <class F, class Then>
+void await_blocking(shell::Runtime& runtime, F work, Then then) {
+  using Result = std::invoke_result_t<F&>;
+  runtime.run_blocking(std::move(work),
+                       [then = std::move(then)](std::expected<Result, std::string> ended) mutable {
+                         if (ended) {
+                           then(std::move(*ended));
+                         } else {
+                           then(Result(app_fail(app_error::Other{std::move(ended.error())})));
+                         }
+                       });
 }
 
 }  // namespace launcher

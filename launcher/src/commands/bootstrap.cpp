@@ -23,20 +23,15 @@ bool first_start(const std::filesystem::path& data_dir) {
   return ec || !std::filesystem::exists(status);
 }
 
-}  // namespace
-
-AppResult<BootstrapResult> bootstrap(AppState& state, shell::Runtime& runtime) {
-  const auto data_dir = state.data_dir;
-  if (auto made = create_launcher_dirs(data_dir); !made) return app_fail(std::move(made.error()));
-
-  auto fetched = runtime.run_blocking([] { return fetch_manifest(); });
-  if (!fetched) return app_fail(app_error::Other{std::move(fetched.error())});
+// What follows the manifest fetch, on a command thread again.
+AppResult<BootstrapResult> finish_bootstrap(AppState& state, AppResult<Manifest> fetched) {
+  const auto& data_dir = state.data_dir;
   BootstrapResult result{.launcherVersion = std::string(kAppVersion)};
-  if (*fetched) {
-    store_manifest(state.manifest_cache, **fetched);
-    result.manifest = std::move(**fetched);
+  if (fetched) {
+    store_manifest(state.manifest_cache, *fetched);
+    result.manifest = std::move(*fetched);
   } else {
-    result.manifestError = fetched->error().display();
+    result.manifestError = fetched.error().display();
   }
 
   const auto limit = memory_limit_mb(total_memory_mb());
@@ -55,9 +50,24 @@ AppResult<BootstrapResult> bootstrap(AppState& state, shell::Runtime& runtime) {
   return result;
 }
 
+}  // namespace
+
+void bootstrap(AppState& state, shell::Runtime& runtime, Reply<BootstrapResult> reply) {
+  if (auto made = create_launcher_dirs(state.data_dir); !made)
+    return reply(app_fail(std::move(made.error())));
+  // A fetch that throws fails the command; one that fails only becomes manifestError. AppState
+  // lives for the whole run.
+  runtime.run_blocking(
+      [] { return fetch_manifest(); },
+      [&state, reply = std::move(reply)](std::expected<AppResult<Manifest>, std::string> fetched) mutable {
+        if (!fetched) return reply(app_fail(app_error::Other{std::move(fetched.error())}));
+        reply(finish_bootstrap(state, std::move(*fetched)));
+      });
+}
+
 void handle_bootstrap(shell::Invocation invocation) {
-  const auto& app = invocation.app();
-  answer(invocation, bootstrap(app.state<AppState>(), app.runtime()));
+  const auto app = invocation.app();
+  bootstrap(app.state<AppState>(), app.runtime(), reply_to<BootstrapResult>(std::move(invocation)));
 }
 
 }  // namespace launcher

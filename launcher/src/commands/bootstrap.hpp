@@ -7,6 +7,7 @@
 
 #include "app_error.hpp"
 #include "app_state.hpp"
+#include "commands/command_answer.hpp"
 #include "json/json.hpp"
 #include "manifest/manifest.hpp"
 #include "shell/invocation.hpp"
@@ -33,9 +34,9 @@ struct BootstrapResult {
 // The work of "bootstrap": makes the data directories, fetches the manifest on the blocking pool
 // (caching it; a failed fetch only becomes manifestError), then writes the normalised settings
 // back, every time. On a first start (no settings.json yet) the manifest's defaultMaxRamMb
-// becomes the memory setting. Fails when a directory or settings.json cannot be written, or when
-// the fetch ends without a result.
-AppResult<BootstrapResult> bootstrap(AppState& state, shell::Runtime& runtime);
+// becomes the memory setting, then replies. Fails when a directory or settings.json cannot be
+// written, or when the fetch throws.
+void bootstrap(AppState& state, shell::Runtime& runtime, Reply<BootstrapResult> reply);
 
 void handle_bootstrap(shell::Invocation invocation);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -29,6 +30,18 @@ void answer(shell::Invocation& invocation, AppResult<T> result) {
   } else {
     invocation.resolve(compact_json(*result));
   }
+}
+
+// Where a command's result goes once its work is over: called once, from a command task.
+template <class T>
+using Reply = std::move_only_function<void(AppResult<T>)>;
+
+// The reply that answers the invocation with the result.
+template <class T>
+Reply<T> reply_to(shell::Invocation invocation) {
+  return [invocation = std::move(invocation)](AppResult<T> result) mutable {
+    answer(invocation, std::move(result));
+  };
 }
 
 }  // namespace launcher

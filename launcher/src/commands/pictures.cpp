@@ -11,12 +11,15 @@
 
 namespace launcher {
 
-AppResult<std::string> player_skin(const AppState& state, shell::Runtime& runtime) {
+void player_skin(const AppState& state, shell::Runtime& runtime, Reply<std::string> reply) {
   auto account = load_account(state.data_dir);
-  if (!account) return app_fail(app_error::Auth{"aucun compte connecté"});
-  return await_blocking(runtime, [data_dir = state.data_dir, uuid = std::move(account->uuid)] {
-    return fetch_player_skin(data_dir, uuid);
-  });
+  if (!account) return reply(app_fail(app_error::Auth{"aucun compte connecté"}));
+  await_blocking(
+      runtime,
+      [data_dir = state.data_dir, uuid = std::move(account->uuid)] {
+        return fetch_player_skin(data_dir, uuid);
+      },
+      std::move(reply));
 }
 
 std::optional<std::string> ad_image_url(const std::optional<Manifest>& manifest) {
@@ -26,22 +29,25 @@ std::optional<std::string> ad_image_url(const std::optional<Manifest>& manifest)
   return card.imageUrl;
 }
 
-AppResult<std::string> ad_image(const AppState& state, shell::Runtime& runtime) {
+void ad_image(const AppState& state, shell::Runtime& runtime, Reply<std::string> reply) {
   auto image_url = ad_image_url(manifest_snapshot(state));
-  if (!image_url) return app_fail(app_error::Other{"aucune image de publicité à afficher"});
-  return await_blocking(runtime, [data_dir = state.data_dir, image_url = std::move(*image_url)] {
-    return fetch_ad_image(data_dir, image_url);
-  });
+  if (!image_url) return reply(app_fail(app_error::Other{"aucune image de publicité à afficher"}));
+  await_blocking(
+      runtime,
+      [data_dir = state.data_dir, image_url = std::move(*image_url)] {
+        return fetch_ad_image(data_dir, image_url);
+      },
+      std::move(reply));
 }
 
 void handle_player_skin(shell::Invocation invocation) {
-  const auto& app = invocation.app();
-  answer(invocation, player_skin(app.state<AppState>(), app.runtime()));
+  const auto app = invocation.app();
+  player_skin(app.state<AppState>(), app.runtime(), reply_to<std::string>(std::move(invocation)));
 }
 
 void handle_ad_image(shell::Invocation invocation) {
-  const auto& app = invocation.app();
-  answer(invocation, ad_image(app.state<AppState>(), app.runtime()));
+  const auto app = invocation.app();
+  ad_image(app.state<AppState>(), app.runtime(), reply_to<std::string>(std::move(invocation)));
 }
 
 }  // namespace launcher

@@ -10,28 +10,33 @@
 
 namespace launcher {
 
-AppResult<SignInPrompt> sign_in_start(AppState& state, shell::Runtime& runtime) {
+// AppState lives for the whole run, so the tasks below may keep a reference to it.
+
+void sign_in_start(AppState& state, shell::Runtime& runtime, Reply<SignInPrompt> reply) {
   auto client = choose_client_id(manifest_snapshot(state));
   state.sign_in_cancelled.store(false, std::memory_order_release);
-  auto started =
-      await_blocking(runtime, [client = std::move(client)] { return request_device_code(client); });
-  if (!started) return app_fail(std::move(started.error()));
-  state.pending_sign_in.with(
-      [&](std::optional<PendingSignIn>& pending) { pending = std::move(started->pending); });
-  return std::move(started->prompt);
+  await_blocking(
+      runtime, [client = std::move(client)] { return request_device_code(client); },
+      [&state, reply = std::move(reply)](AppResult<DeviceCodeStart> started) mutable {
+        if (!started) return reply(app_fail(std::move(started.error())));
+        state.pending_sign_in.with(
+            [&](std::optional<PendingSignIn>& pending) { pending = std::move(started->pending); });
+        reply(std::move(started->prompt));
+      });
 }
 
-AppResult<AccountSummary> sign_in_wait(AppState& state, shell::Runtime& runtime, const PollTimer& timer) {
+void sign_in_wait(AppState& state, shell::Runtime& runtime, Reply<AccountSummary> reply, PollTimer timer) {
   auto client = choose_client_id(manifest_snapshot(state));
   auto pending = state.pending_sign_in.with(
       [](std::optional<PendingSignIn>& value) { return std::exchange(value, std::nullopt); });
-  if (!pending) return app_fail(app_error::Auth{"aucune connexion en cours"});
-  // The cancellation flag and the timer outlive the wait: AppState lives for the whole run and
-  // this function awaits the worker.
-  return await_blocking(runtime, [&cancelled = state.sign_in_cancelled, &timer, data_dir = state.data_dir,
-                                  client = std::move(client), pending = std::move(*pending)] {
-    return wait_for_device_token(pending, client, data_dir, cancelled, timer);
-  });
+  if (!pending) return reply(app_fail(app_error::Auth{"aucune connexion en cours"}));
+  await_blocking(
+      runtime,
+      [&cancelled = state.sign_in_cancelled, timer = std::move(timer), data_dir = state.data_dir,
+       client = std::move(client), pending = std::move(*pending)] {
+        return wait_for_device_token(pending, client, data_dir, cancelled, timer);
+      },
+      std::move(reply));
 }
 
 void sign_in_cancel(AppState& state) {
@@ -40,13 +45,13 @@ void sign_in_cancel(AppState& state) {
 }
 
 void handle_sign_in_start(shell::Invocation invocation) {
-  const auto& app = invocation.app();
-  answer(invocation, sign_in_start(app.state<AppState>(), app.runtime()));
+  const auto app = invocation.app();
+  sign_in_start(app.state<AppState>(), app.runtime(), reply_to<SignInPrompt>(std::move(invocation)));
 }
 
 void handle_sign_in_wait(shell::Invocation invocation) {
-  const auto& app = invocation.app();
-  answer(invocation, sign_in_wait(app.state<AppState>(), app.runtime()));
+  const auto app = invocation.app();
+  sign_in_wait(app.state<AppState>(), app.runtime(), reply_to<AccountSummary>(std::move(invocation)));
 }
 
 void handle_sign_in_cancel(shell::Invocation invocation) {

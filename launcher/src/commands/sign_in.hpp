@@ -4,6 +4,7 @@
 #include "app_state.hpp"
 #include "auth/device_code.hpp"
 #include "auth/poll_timer.hpp"
+#include "commands/command_answer.hpp"
 #include "shell/invocation.hpp"
 #include "shell/runtime.hpp"
 #include "store/account_store.hpp"
@@ -16,14 +17,15 @@ namespace launcher {
 // cached manifest, or the built-in one.
 
 // The work of "sign_in_start": clears a cancellation left from an earlier sign-in, requests a code
-// on the blocking pool and keeps it as the pending sign-in (replacing one still pending).
-AppResult<SignInPrompt> sign_in_start(AppState& state, shell::Runtime& runtime);
+// on the blocking pool and keeps it as the pending sign-in (replacing one still pending), then
+// replies with the prompt.
+void sign_in_start(AppState& state, shell::Runtime& runtime, Reply<SignInPrompt> reply);
 
 // The work of "sign_in_wait": takes the pending sign-in (Auth "aucune connexion en cours" when
 // there is none) and polls on the blocking pool until the sign-in has ended; account.json then
 // holds the new account. A cancellation ends it with Auth "connexion annulée".
-AppResult<AccountSummary> sign_in_wait(AppState& state, shell::Runtime& runtime,
-                                       const PollTimer& timer = steady_poll_timer());
+void sign_in_wait(AppState& state, shell::Runtime& runtime, Reply<AccountSummary> reply,
+                  PollTimer timer = steady_poll_timer());
 
 // The work of "sign_in_cancel": asks a running wait to stop and forgets a pending code. Never fails.
 void sign_in_cancel(AppState& state);

@@ -51,7 +51,11 @@ AppResult<std::size_t> remove_stray_mods(const fs::path& mods_directory, const s
     if (ec) return app_fail(ec);
     if (type != fs::file_type::regular) continue;
     const auto lower = lower_case(entries->path().filename().native());
-    if (!is_mod_archive(lower) || names.contains(std::string(trim_disabled_suffix(lower)))) continue;
+    // A manifest may ship a mod switched off ("x.jar.disabled"): its own name protects it too.
+    if (!is_mod_archive(lower) || names.contains(lower) ||
+        names.contains(std::string(trim_disabled_suffix(lower)))) {
+      continue;
+    }
     fs::remove(entries->path(), ec);
     if (ec) return app_fail(ec);
     ++removed;

@@ -26,8 +26,8 @@ std::set<std::string> collect_mod_names(std::span<const RemoteFile> mods);
 std::string_view trim_disabled_suffix(std::string_view text);
 
 // Removes from the mods directory the mod archives (".jar", or ".jar.disabled" when switched off)
-// that are regular files of their own and whose name, in lower case and switched back on, is not
-// among `names`. Everything else there stays. Returns how many were removed.
+// that are regular files of their own and whose name in lower case is not among `names`, neither
+// as it is nor switched back on. Everything else there stays. Returns how many were removed.
 AppResult<std::size_t> remove_stray_mods(const std::filesystem::path& mods_directory,
                                          const std::set<std::string>& names);
 

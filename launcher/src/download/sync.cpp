@@ -28,6 +28,7 @@ struct SyncItem {
   std::string path;
   std::string url;
   std::optional<std::string> sha1;
+  std::optional<std::uint64_t> size;
   fs::path target;
   bool from_files = false;
 };
@@ -73,7 +74,8 @@ AppResult<void> plan_entry(const RemoteFile& entry, bool from_files, const fs::p
     plan.managed_files[entry.path] = std::move(**kept);
     ++plan.unchanged;
   } else {
-    plan.downloads.push_back({entry.path, remote_url(entry), entry.sha1, std::move(target), from_files});
+    plan.downloads.push_back(
+        {entry.path, remote_url(entry), entry.sha1, entry.size, std::move(target), from_files});
   }
   return {};
 }
@@ -110,6 +112,7 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
                                      .destination = item.target,
                                      .name = file_name_text(item.path),
                                      .expected_sha1 = item.sha1,
+                                     .expected_size = item.size,
                                      .index = i,
                                      .count = count},
                                     reporter);

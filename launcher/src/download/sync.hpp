@@ -14,7 +14,8 @@ namespace launcher {
 
 // Where a manifest entry is downloaded from: its own URL when it has a non-empty one, used as
 // written; otherwise the launcher directory of the distribution server followed by its path
-// without leading "/" (nothing escaped).
+// without leading "/". Nothing is escaped here: the download escapes what a URL cannot hold when
+// it sends the request, and the file keeps the path's own name.
 std::string remote_url(const RemoteFile& entry);
 
 // Makes <data>/instance hold every mod and file the manifest lists: downloads what is missing or

@@ -6,8 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include "download/url_escape.hpp"
 #include "io/hash.hpp"
 #include "io/partial_file.hpp"
+#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
@@ -15,15 +17,16 @@ namespace {
 namespace fs = std::filesystem;
 namespace http = launch_core::http;
 
-// A rename replaces a file or a link in one step, so the destination is never missing; only a
-// directory in the way has to go first.
-std::error_code move_into_place(launch_core::PartialFile& partial, const fs::path& destination) {
+// A folder where a file is expected may be one the game needs (a manifest entry named "mods"):
+// it is never removed to make room.
+bool is_directory_in_the_way(const fs::path& destination) {
   std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(destination, ec))) {
-    fs::remove(destination, ec);
-    if (ec) return ec;
-  }
-  return partial.move_to(destination);
+  return fs::is_directory(fs::symlink_status(destination, ec));
+}
+
+AppError too_large(const DownloadRequest& request, std::string_view seen) {
+  return app_error::Install{fmt::format("taille invalide pour {} (attendu {} octets, {})", request.name,
+                                        *request.expected_size, seen)};
 }
 
 // Mebibytes with one decimal, as the progress line shows them.
@@ -43,8 +46,7 @@ bool is_success(int status) {
 }  // namespace
 
 fs::path part_path(const fs::path& destination) {
-  if (destination.extension() == ".part") return fs::path(destination).concat(".part");
-  return fs::path(destination).replace_extension("part");
+  return destination.parent_path() / fmt::format(".thornvale-{}.part", launch_core::writer_tag());
 }
 
 bool same_hex_digest(std::string_view a, std::string_view b) {
@@ -60,6 +62,9 @@ bool path_exists(const fs::path& path) {
 
 AppResult<std::string> download_verified(http::Client& client, const DownloadRequest& request,
                                          ProgressReporter& reporter) {
+  if (is_directory_in_the_way(request.destination)) {
+    return app_fail(std::make_error_code(std::errc::is_a_directory));
+  }
   if (request.destination.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(request.destination.parent_path(), ec);
@@ -71,11 +76,16 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
   std::uint64_t announced = 0;
   std::uint64_t received = 0;
   std::optional<AppError> failure;
+  const auto exceeds = [&](std::uint64_t size) {
+    return request.expected_size && size > *request.expected_size;
+  };
   auto done = client.stream(
-      {.url = request.url},
+      {.url = escape_url(request.url)},
       [&](const http::ResponseHead& head) {
         if (!is_success(head.status)) {
           failure = app_error::Network{fmt::format("{} pour {}", head.status, request.url)};
+        } else if (head.content_length && exceeds(*head.content_length)) {
+          failure = too_large(request, fmt::format("annoncé {}", *head.content_length));
         } else if (auto ec = partial.open()) {
           failure = AppError(ec);
         }
@@ -83,6 +93,10 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
         return !failure;
       },
       [&](std::string_view chunk) {
+        if (exceeds(received + chunk.size())) {
+          failure = too_large(request, "reçu davantage");
+          return false;
+        }
         hash.update(chunk);
         if (auto ec = partial.write(chunk)) {
           failure = AppError(ec);
@@ -105,7 +119,8 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
     return app_fail(app_error::Install{fmt::format("empreinte invalide pour {} (attendu {}, obtenu {})",
                                                    request.name, *request.expected_sha1, digest)});
   }
-  if (auto ec = move_into_place(partial, request.destination)) return app_fail(ec);
+  // The rename fails, replacing nothing, should a directory have appeared there meanwhile.
+  if (auto ec = partial.move_to(request.destination)) return app_fail(ec);
   return digest;
 }
 

@@ -20,15 +20,18 @@ struct DownloadRequest {
   std::string name;
   // Hexadecimal, in either letter case.
   std::optional<std::string> expected_sha1{};
+  // The file's size as its source declares it: a body that would outgrow it is refused as it
+  // comes, so a misbehaving server cannot fill the disk.
+  std::optional<std::uint64_t> expected_size{};
   // The download's place in its batch, shown as the stage's progress.
   std::uint64_t index = 0;
   std::uint64_t count = 0;
 };
 
-// Where a download is written before it is checked: the destination with its extension replaced
-// by "part" (x.jar gives x.part; a name without one, or whose only dot leads it, gets ".part"
-// appended). A destination whose extension already is "part" gets ".part" appended, so that the
-// download never overwrites the file it replaces before it is verified.
+// Where a download is written before it is checked: a hidden sibling of the destination named
+// after this process and a counter, ".thornvale-<pid>-<n>.part". Each call gives another name, so
+// two downloads never share one, and no manifest can plan for a name that holds the process id:
+// a download never writes over a file that another entry placed.
 std::filesystem::path part_path(const std::filesystem::path& destination);
 
 // Whether two hexadecimal digests are the same text, ignoring the case of A to Z.
@@ -37,10 +40,12 @@ bool same_hex_digest(std::string_view a, std::string_view b);
 // Whether the path's metadata can be read, links followed.
 bool path_exists(const std::filesystem::path& path);
 
-// Fetches the URL into the destination through its part_path sibling, hashing while writing and
-// showing the amount received through the reporter. The destination is replaced only once the
-// download is complete and matches the expected SHA-1: a failure before that leaves it as it was,
-// and no failure leaves the sibling behind. Returns the file's SHA-1 in lower case.
+// Fetches the URL (escaped by escape_url) into the destination through a part_path sibling,
+// hashing while writing and showing the amount received through the reporter. The destination is
+// replaced only once the download is complete, within its expected size and matches the expected
+// SHA-1: a failure before that leaves it as it was, and no failure leaves the sibling behind. A
+// destination that is a directory is never replaced: the download fails with Io before any
+// request. Returns the file's SHA-1 in lower case.
 AppResult<std::string> download_verified(launch_core::http::Client& client, const DownloadRequest& request,
                                          ProgressReporter& reporter);
 

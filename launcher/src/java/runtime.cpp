@@ -47,15 +47,27 @@ AppResult<PlatformManifest> runtime_manifest(const ManifestReference& reference)
   return fetch_runtime_manifest(*response);
 }
 
+// Clears what an earlier install of this runtime left, so that it starts from nothing: the marker
+// goes first, so that no half-cleared runtime ever counts as installed.
+AppResult<void> clear_runtime(const fs::path& marker, const fs::path& runtime_dir) {
+  std::error_code ec;
+  fs::remove(marker, ec);
+  if (!ec) fs::remove_all(runtime_dir, ec);
+  if (ec) return app_fail(ec);
+  return {};
+}
+
 }  // namespace
 
 std::optional<fs::path> find_runtime_java(const fs::path& root, std::string_view component) {
   if (!is_runtime_component(component)) return std::nullopt;
   for (std::string_view platform : runtime_platform_keys()) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(version_marker_path(root, component, platform), ec)))
+      continue;
     const fs::path runtime_dir = runtime_directory(root, component, platform);
     for (std::string_view candidate : executable_candidates) {
       fs::path java = runtime_dir / candidate;
-      std::error_code ec;
       if (fs::is_regular_file(fs::status(java, ec))) return java;
     }
   }
@@ -79,15 +91,17 @@ AppResult<fs::path> install_java_runtime(const fs::path& data_dir, std::string_v
   if (!manifest) return app_fail(std::move(manifest.error()));
 
   const fs::path runtime_dir = runtime_directory(root, component, chosen->platform);
+  const fs::path marker = version_marker_path(root, component, chosen->platform);
+  if (auto cleared = clear_runtime(marker, runtime_dir); !cleared)
+    return app_fail(std::move(cleared.error()));
   const RuntimeFiles files = std::move(manifest->files).value_or(RuntimeFiles{});
   if (auto installed = install_runtime_files(runtime_dir, files, reporter); !installed) {
     return app_fail(std::move(installed.error()));
   }
-  if (const auto& version = chosen->entry.version; version && version->name) {
-    const fs::path marker = version_marker_path(root, component, chosen->platform);
-    if (auto written = write_version_marker(marker, *version->name); !written) {
-      return app_fail(std::move(written.error()));
-    }
+  // Written last, it is what makes the runtime count as installed.
+  const auto& version = chosen->entry.version;
+  if (auto written = write_version_marker(marker, version && version->name ? *version->name : ""); !written) {
+    return app_fail(std::move(written.error()));
   }
   return require_runtime_java(find_runtime_java(root, component));
 }

@@ -23,9 +23,7 @@ AppResult<void> supervise_game(const std::filesystem::path& data_dir, const Game
   append_launcher_log(data_dir,
                       fmt::format("jeu terminé (code {})", launch_core::optional_status(exit->code)));
   emit_game_event(reporter, "exited", exit->code);
-  window.unminimize();
-  window.show();
-  window.focus();
+  bring_to_front(window);
   return {};
 }
 

@@ -2,6 +2,12 @@
 
 namespace launcher {
 
+void bring_to_front(MainWindow& window) {
+  window.unminimize();
+  window.show();
+  window.focus();
+}
+
 std::optional<shell::Window> find_main_window(const shell::AppHandle& app) {
   return app.window("main");
 }

@@ -19,6 +19,9 @@ class MainWindow {
   virtual void focus() = 0;
 };
 
+// Unminimized, shown and focused, in that order.
+void bring_to_front(MainWindow& window);
+
 // The application's window labelled "main", when it exists.
 std::optional<shell::Window> find_main_window(const shell::AppHandle& app);
 

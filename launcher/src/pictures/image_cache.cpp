@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "io/hash.hpp"
 #include "io/unique_fd.hpp"
+#include "store/store_file.hpp"
 #include "text/base64.hpp"
 
 namespace launcher {
@@ -36,14 +38,17 @@ std::optional<std::string> read_cache_file(const std::filesystem::path& file) {
   }
 }
 
-// Written in place. A write that fails part-way would leave a file that may still begin like an
-// image and then be answered from the cache for ever, so what was written is removed.
+// Written to a sibling of its own and renamed into place, so that another fetch of the same image
+// (in this launcher or in another process) never reads a file that is still being written. A
+// file that stopped part-way could still begin like an image and be answered from the cache for
+// ever, so what was written is removed.
 AppResult<void> write_cache_file(const std::filesystem::path& file, std::string_view bytes) {
-  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  const auto tmp = temporary_sibling(file);
+  UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return app_fail(last_error());
-  const auto fail = [&file] {
+  const auto fail = [&tmp] {
     const auto error = last_error();
-    ::unlink(file.c_str());
+    ::unlink(tmp.c_str());
     return app_fail(error);
   };
   while (!bytes.empty()) {
@@ -55,6 +60,7 @@ AppResult<void> write_cache_file(const std::filesystem::path& file, std::string_
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
   if (fd.close() != 0) return fail();
+  if (std::rename(tmp.c_str(), file.c_str()) != 0) return fail();
   return {};
 }
 

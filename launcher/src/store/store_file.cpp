@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "io/unique_fd.hpp"
+#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
@@ -31,7 +32,8 @@ AppResult<void> write_whole(int fd, std::string_view data) {
 
 // Writes the temporary file whole and on disk. An account file must never be readable by
 // others, not even while it is being written or before a later chmod: the secret's file is
-// 0600 from its first byte on, including when a sibling left by an earlier failure is reused.
+// 0600 from its first byte on, including when a sibling left by an earlier failure is reused
+// (a process id comes back).
 AppResult<void> write_temporary(const std::filesystem::path& tmp, std::string_view text, StoreAccess access) {
   const mode_t mode = access == StoreAccess::OwnerOnly ? 0600 : 0666;
   launch_core::UniqueFd file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
@@ -47,13 +49,21 @@ AppResult<void> write_temporary(const std::filesystem::path& tmp, std::string_vi
 
 }  // namespace
 
+std::filesystem::path temporary_sibling(const std::filesystem::path& file) {
+  // Writers in this process, in a forked child and in another launcher on the same directory
+  // each get their own name: a shared one let a writer rename a file that another had just
+  // emptied, or fail because the other had already renamed it away.
+  auto tmp = file;
+  tmp.replace_extension(launch_core::writer_tag() + ".tmp");
+  return tmp;
+}
+
 AppResult<void> write_store_text(const std::filesystem::path& file, std::string_view text,
                                  StoreAccess access) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return app_fail(ec);
-  auto tmp = file;
-  tmp.replace_extension("tmp");
+  const auto tmp = temporary_sibling(file);
   if (auto written = write_temporary(tmp, text, access); !written) return written;
   if (std::rename(tmp.c_str(), file.c_str()) != 0) return os_fail();
   return {};

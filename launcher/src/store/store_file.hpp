@@ -31,10 +31,14 @@ std::optional<T> read_store(const std::filesystem::path& file) {
   return std::move(*record);
 }
 
+// A name beside `file` that no other write uses, in this process or another: the extension
+// replaced by "<process id>-<count>.tmp" (settings.json: settings.4242-7.tmp).
+std::filesystem::path temporary_sibling(const std::filesystem::path& file);
+
 // Replaces `file` with `text` as a whole: the parent directory is made when missing, the text
-// goes to the sibling with the extension "tmp", which is flushed to disk and renamed over `file`,
-// so a reader sees the old file or the new one, never a part. A failure leaves the sibling where
-// it is.
+// goes to a temporary sibling of its own, which is flushed to disk and renamed over `file`, so a
+// reader sees the old file or the new one, never a part or an empty file, and of writers at the
+// same time the last rename wins. A failure leaves the sibling where it is.
 AppResult<void> write_store_text(const std::filesystem::path& file, std::string_view text,
                                  StoreAccess access);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "commands/command_answer.hpp"
+#include "reply_test_support.hpp"
 #include "service_endpoints.hpp"
 #include "store/memory_limit.hpp"
 #include "store_test_support.hpp"
@@ -30,7 +31,11 @@ class Bootstrap : public ::testing::Test {
 
   void serve(testing::FakeResponse response) { server.route("GET", manifest_path, std::move(response)); }
 
-  AppResult<BootstrapResult> run() { return bootstrap(state, runtime); }
+  AppResult<BootstrapResult> run() { return run(state); }
+  AppResult<BootstrapResult> run(AppState& on) {
+    return reply_test::replied<BootstrapResult>(
+        [&](auto reply) { bootstrap(on, runtime, std::move(reply)); });
+  }
 
   std::string settings_file() const {
     std::ifstream in(data / "settings.json", std::ios::binary);
@@ -176,7 +181,7 @@ TEST_F(Bootstrap, FailsWhenItsFilesCannotBeMade) {
 TEST_F(Bootstrap, TheGameDirectoryIsValidUtf8) {
   serve({.status = 404});
   AppState odd(scratch / "d\xff" / "data");
-  auto result = bootstrap(odd, runtime);
+  auto result = run(odd);
   ASSERT_TRUE(result) << result.error().diagnostic();
   EXPECT_EQ(result->gameDirectory, (scratch / "d\xEF\xBF\xBD" / "data" / "instance").string());
 }

@@ -7,6 +7,7 @@
 
 #include "commands/await_blocking.hpp"
 #include "invocation_test_support.hpp"
+#include "reply_test_support.hpp"
 #include "store/account_store.hpp"
 
 namespace launcher {
@@ -33,13 +34,20 @@ TEST(CommandAnswer, AValueAsCompactJsonNothingAsNullAFailureAsItsText) {
             (Answer{false, "un lancement est déjà en cours"}));
 }
 
-TEST(AwaitBlocking, AWorkerWithoutAResultFailsWithTheRuntimeText) {
+template <class F>
+auto awaited(shell::Runtime& runtime, F work) {
+  using Value = typename std::invoke_result_t<F&>::value_type;
+  return reply_test::replied<Value>(
+      [&](auto reply) { await_blocking(runtime, std::move(work), std::move(reply)); });
+}
+
+TEST(AwaitBlocking, AWorkerThatThrowsFailsWithTheRuntimeText) {
   shell::Runtime runtime(1, 1);
-  EXPECT_EQ(await_blocking(runtime, [] { return AppResult<int>(7); }), 7);
-  const auto failed = await_blocking(runtime, [] { return AppResult<int>(app_fail(app_error::Other{"x"})); });
+  EXPECT_EQ(awaited(runtime, [] { return AppResult<int>(7); }), 7);
+  const auto failed = awaited(runtime, [] { return AppResult<int>(app_fail(app_error::Other{"x"})); });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().display(), "x");
-  const auto thrown = await_blocking(runtime, []() -> AppResult<void> { throw std::runtime_error("boom"); });
+  const auto thrown = awaited(runtime, []() -> AppResult<void> { throw std::runtime_error("boom"); });
   ASSERT_FALSE(thrown);
   EXPECT_EQ(thrown.error().diagnostic(), R"(Other("blocking task failed: boom"))");
 }

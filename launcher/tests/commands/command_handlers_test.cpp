@@ -1,8 +1,14 @@
 // The handlers as the dispatcher starts them, on an application without a display.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
 
 #include "app_state.hpp"
 #include "commands/dispatch.hpp"
@@ -17,6 +23,7 @@ namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using invocation_test::Answer;
 
 class CommandHandlers : public ::testing::Test {
@@ -109,6 +116,81 @@ TEST_F(CommandHandlers, PlayAnswersTheRunsFailureAndMayRunAgain) {
   app.state<AppState>().launching = true;  // a run in progress
   EXPECT_EQ(call("play"), (Answer{false, "un lancement est déjà en cours"}));
   EXPECT_EQ(server.requests().size(), 2u) << "the refused play fetched nothing";
+}
+
+// Holds the requests that reach it until it is opened.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    ++arrived_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+  }
+  // False when fewer than `count` requests arrived within the bound (the commands never got there).
+  bool wait_arrived(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 60s, [&] { return arrived_ >= count; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrived_ = 0;
+  bool open_ = false;
+};
+
+TEST_F(CommandHandlers, QuickCommandsAnswerWhileMoreSlowOnesThanCommandThreadsAreStillPending) {
+  // The headless application has two command threads and two blocking threads.
+  constexpr int kSlow = 4;
+  fs::create_directories(data);
+  std::ofstream(data / "account.json") << R"({"uuid": "u", "username": "n", "refreshToken": "t"})";
+  Gate gate;
+  // Opened however the test ends, so that no request stays held.
+  const std::unique_ptr<Gate, void (*)(Gate*)> opened_at_end(&gate, [](Gate* held) { held->open(); });
+  server.route("GET",
+               testing::service_prefix(&launch_core::ServiceEndpoints::session_server) +
+                   "/session/minecraft/profile/u",
+               [&gate](const testing::RecordedRequest&) {
+                 gate.pass();
+                 return testing::FakeResponse{.status = 503};
+               });
+  std::array<std::promise<Answer>, kSlow> skins;
+  for (auto& skin : skins) {
+    shell::Invocation invocation(app, "main", "player_skin", nlohmann::json::object(),
+                                 std::make_shared<invocation_test::PromiseSink>(skin));
+    ASSERT_TRUE(invoke_handler(invocation));
+  }
+  ASSERT_TRUE(gate.wait_arrived(2)) << "the skin requests did not start";
+
+  std::promise<Answer> cancel;
+  std::promise<Answer> save;
+  for (auto& [command, args, answer] :
+       {std::tuple{"sign_in_cancel", nlohmann::json::object(), &cancel},
+        std::tuple{"save_settings", nlohmann::json{{"settings", nlohmann::json::object()}}, &save}}) {
+    shell::Invocation invocation(app, "main", command, args,
+                                 std::make_shared<invocation_test::PromiseSink>(*answer));
+    ASSERT_TRUE(invoke_handler(invocation));
+  }
+  auto cancelled = cancel.get_future();
+  auto saved = save.get_future();
+  // A bound only so that a held runtime fails the test instead of hanging it.
+  ASSERT_EQ(cancelled.wait_for(60s), std::future_status::ready) << "sign_in_cancel waited for the skins";
+  ASSERT_EQ(saved.wait_for(60s), std::future_status::ready) << "save_settings waited for the skins";
+  EXPECT_EQ(cancelled.get(), (Answer{true, "null"}));
+  EXPECT_TRUE(saved.get().ok);
+  std::vector<std::future<Answer>> skin_answers;
+  for (auto& skin : skins) skin_answers.push_back(skin.get_future());
+  for (auto& answer : skin_answers)
+    EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout) << "the skins are still pending";
+
+  gate.open();
+  for (auto& answer : skin_answers) EXPECT_FALSE(answer.get().ok) << "each skin answers its own failure";
 }
 
 }  // namespace

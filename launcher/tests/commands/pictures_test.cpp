@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reply_test_support.hpp"
 #include "service_endpoints.hpp"
 #include "store_test_support.hpp"
 #include "testing/scratch_dir.hpp"
@@ -39,6 +40,14 @@ class Pictures : public ::testing::Test {
  protected:
   void SetUp() override { server.reset(); }
 
+  AppResult<std::string> ad() {
+    return reply_test::replied<std::string>([&](auto reply) { ad_image(state, runtime, std::move(reply)); });
+  }
+  AppResult<std::string> skin() {
+    return reply_test::replied<std::string>(
+        [&](auto reply) { player_skin(state, runtime, std::move(reply)); });
+  }
+
   testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir data;
   AppState state{data.path()};
@@ -46,24 +55,24 @@ class Pictures : public ::testing::Test {
 };
 
 TEST_F(Pictures, AdImageShowsOnlyTheCachedManifestsCard) {
-  auto none = ad_image(state, runtime);
+  auto none = ad();
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().diagnostic(), R"(Other("aucune image de publicité à afficher"))");
 
   server.route("GET", "/ads/card.png", testing::FakeResponse{.body = kPng});
   store_manifest(state.manifest_cache, manifest_with_card(AdInfo{.imageUrl = server.url("/ads/card.png")}));
-  EXPECT_EQ(ad_image(state, runtime), "data:image/png;base64,iVBORw0KGgp4");
+  EXPECT_EQ(ad(), "data:image/png;base64,iVBORw0KGgp4");
 
   // The picture's address goes to the download unchanged, surrounding spaces and all.
   store_manifest(state.manifest_cache,
                  manifest_with_card(AdInfo{.imageUrl = " " + server.url("/ads/card.png")}));
-  auto spaced = ad_image(state, runtime);
+  auto spaced = ad();
   ASSERT_FALSE(spaced);
   EXPECT_EQ(spaced.error().display(), "l'image doit être servie en HTTPS");
 }
 
 TEST_F(Pictures, PlayerSkinIsTheStoredPlayers) {
-  auto nobody = player_skin(state, runtime);
+  auto nobody = skin();
   ASSERT_FALSE(nobody);
   EXPECT_EQ(nobody.error().display(), "Erreur de connexion Microsoft : aucun compte connecté");
 
@@ -80,7 +89,7 @@ TEST_F(Pictures, PlayerSkinIsTheStoredPlayers) {
   server.route("GET", testing::service_prefix(&ServiceEndpoints::textures) + "/texture/abc",
                testing::FakeResponse{.body = kPng});
 
-  EXPECT_EQ(player_skin(state, runtime), "data:image/png;base64,iVBORw0KGgp4");
+  EXPECT_EQ(skin(), "data:image/png;base64,iVBORw0KGgp4");
 }
 
 }  // namespace

@@ -7,8 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "reply_test_support.hpp"
+
 namespace launcher {
 namespace {
+
+AppResult<void> played(std::atomic<bool>& launching, shell::Runtime& runtime, PlayRun run) {
+  return reply_test::replied<void>(
+      [&](auto reply) { play(launching, runtime, std::move(run), std::move(reply)); });
+}
 
 TEST(Play, OfPlaysSentTogetherExactlyOneRunsAndTheOthersAreRefusedAtOnce) {
   constexpr int kPlays = 8;
@@ -23,7 +30,7 @@ TEST(Play, OfPlaysSentTogetherExactlyOneRunsAndTheOthersAreRefusedAtOnce) {
   for (int i = 0; i < kPlays; ++i)
     answers.push_back(std::async(std::launch::async, [&] {
       together.arrive_and_wait();
-      auto result = play(launching, runtime, [&] {
+      auto result = played(launching, runtime, [&] {
         if (runs.fetch_add(1) == 0) exited.wait();  // the game runs until the test lets it exit
         return AppResult<void>();
       });
@@ -51,25 +58,26 @@ TEST(Play, OfPlaysSentTogetherExactlyOneRunsAndTheOthersAreRefusedAtOnce) {
 TEST(Play, TheRunsErrorIsTheAnswerAndTheNextPlayMayRun) {
   shell::Runtime runtime(1, 1);
   std::atomic<bool> launching{false};
-  const auto failed = play(
+  const auto failed = played(
       launching, runtime, [] { return AppResult<void>(app_fail(app_error::Auth{"aucun compte connecté"})); });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().display(), "Erreur de connexion Microsoft : aucun compte connecté");
   EXPECT_FALSE(launching);
 
-  const auto thrown = play(launching, runtime, []() -> AppResult<void> { throw std::runtime_error("boom"); });
+  const auto thrown =
+      played(launching, runtime, []() -> AppResult<void> { throw std::runtime_error("boom"); });
   ASSERT_FALSE(thrown);
   EXPECT_EQ(thrown.error().diagnostic(), R"(Other("blocking task failed: boom"))");
-  EXPECT_FALSE(launching) << "a run that ended without a result is over too";
+  EXPECT_FALSE(launching) << "a run that threw is over too";
 
-  EXPECT_TRUE(play(launching, runtime, [] { return AppResult<void>(); }));
+  EXPECT_TRUE(played(launching, runtime, [] { return AppResult<void>(); }));
 }
 
 TEST(Play, AFlagAlreadyTakenRefusesWithoutRunning) {
   shell::Runtime runtime(1, 1);
   std::atomic<bool> launching{true};
   bool ran = false;
-  const auto refused = play(launching, runtime, [&] {
+  const auto refused = played(launching, runtime, [&] {
     ran = true;
     return AppResult<void>();
   });

@@ -3,6 +3,7 @@
 #include "app_state.hpp"
 #include "auth_test_support.hpp"
 #include "commands/sign_in.hpp"
+#include "reply_test_support.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace launcher {
@@ -40,6 +41,15 @@ class SignInCommands : public ::testing::Test {
             .sleep = [during_pause](std::uint64_t, const std::atomic<bool>&) { during_pause(); }};
   }
 
+  AppResult<SignInPrompt> start() {
+    return reply_test::replied<SignInPrompt>(
+        [&](auto reply) { sign_in_start(state, runtime, std::move(reply)); });
+  }
+  AppResult<AccountSummary> wait(PollTimer timer) {
+    return reply_test::replied<AccountSummary>(
+        [&](auto reply) { sign_in_wait(state, runtime, std::move(reply), std::move(timer)); });
+  }
+
   testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir data;
   AppState state{data.path()};
@@ -50,7 +60,7 @@ TEST_F(SignInCommands, StartKeepsThePendingCodeAndAnswersThePrompt) {
   answer_code(json_reply(kCodeReply));
   state.sign_in_cancelled = true;  // left from an earlier sign-in
 
-  auto prompt = sign_in_start(state, runtime);
+  auto prompt = start();
 
   ASSERT_TRUE(prompt) << prompt.error().diagnostic();
   EXPECT_EQ(*prompt, (SignInPrompt{"ABCD-EFGH", "https://microsoft.com/link", 900}));
@@ -67,7 +77,7 @@ TEST_F(SignInCommands, StartUsesTheClientOfTheCachedManifest) {
   server.route("POST", route_path(&ServiceEndpoints::microsoft_identity, "/consumers/oauth2/v2.0/devicecode"),
                json_reply(kCodeReply));
 
-  ASSERT_TRUE(sign_in_start(state, runtime));
+  ASSERT_TRUE(start());
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].body.starts_with("client_id=" + client)) << requests[0].body;
@@ -79,32 +89,30 @@ TEST_F(SignInCommands, AFailedStartKeepsNothing) {
     value = PendingSignIn{"earlier", 5, 900};
   });
 
-  EXPECT_EQ(failure_text(sign_in_start(state, runtime)),
-            "Erreur de connexion Microsoft : identifiant client refusé par Microsoft");
+  EXPECT_EQ(failure_text(start()), "Erreur de connexion Microsoft : identifiant client refusé par Microsoft");
   EXPECT_EQ(pending(), (PendingSignIn{"earlier", 5, 900}));
 }
 
 TEST_F(SignInCommands, WaitTakesThePendingCodeOnce) {
   answer_code(json_reply(kCodeReply));
   answer_polls(json_reply(R"({"access_token":"ms-access","refresh_token":"ms-refresh"})"));
-  ASSERT_TRUE(sign_in_start(state, runtime));
+  ASSERT_TRUE(start());
 
-  auto account = sign_in_wait(state, runtime, instant_timer());
+  auto account = wait(instant_timer());
 
   ASSERT_TRUE(account) << account.error().diagnostic();
   EXPECT_EQ(*account, (AccountSummary{"069a79f444e94726a5befca90e38aaf5", "Steve"}));
   EXPECT_EQ(load_account(data.path()),
             (StoredAccount{"069a79f444e94726a5befca90e38aaf5", "Steve", "ms-refresh"}));
   EXPECT_EQ(pending(), std::nullopt);
-  EXPECT_EQ(failure_text(sign_in_wait(state, runtime, instant_timer())),
-            "Erreur de connexion Microsoft : aucune connexion en cours");
+  EXPECT_EQ(failure_text(wait(instant_timer())), "Erreur de connexion Microsoft : aucune connexion en cours");
 }
 
 TEST_F(SignInCommands, CancelStopsARunningWaitBeforeItsNextRequest) {
   answer_code(json_reply(kCodeReply));
-  ASSERT_TRUE(sign_in_start(state, runtime));
+  ASSERT_TRUE(start());
 
-  auto account = sign_in_wait(state, runtime, instant_timer([this] { sign_in_cancel(state); }));
+  auto account = wait(instant_timer([this] { sign_in_cancel(state); }));
 
   EXPECT_EQ(failure_text(account), "Erreur de connexion Microsoft : connexion annulée");
   EXPECT_EQ(request_paths(server).size(), 1u) << "only the device code was requested";
@@ -115,13 +123,12 @@ TEST_F(SignInCommands, CancelForgetsThePendingCodeAndANewStartWorks) {
   EXPECT_TRUE(state.sign_in_cancelled);
 
   answer_code(json_reply(kCodeReply));
-  ASSERT_TRUE(sign_in_start(state, runtime));
+  ASSERT_TRUE(start());
   sign_in_cancel(state);
   EXPECT_EQ(pending(), std::nullopt);
-  EXPECT_EQ(failure_text(sign_in_wait(state, runtime, instant_timer())),
-            "Erreur de connexion Microsoft : aucune connexion en cours");
+  EXPECT_EQ(failure_text(wait(instant_timer())), "Erreur de connexion Microsoft : aucune connexion en cours");
 
-  ASSERT_TRUE(sign_in_start(state, runtime));
+  ASSERT_TRUE(start());
   EXPECT_FALSE(state.sign_in_cancelled);
   EXPECT_EQ(pending(), (PendingSignIn{"dc-1", 1, 900}));
 }

@@ -1,9 +1,11 @@
 #include "config/shell_config.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "config/app_context.hpp"
 #include "config/security_policy.hpp"
+#include "testing/service_server.hpp"
 
 namespace {
 
@@ -64,11 +66,16 @@ TEST(SecurityPolicy, FiveDirectivesWithTheMakersOrigin) {
             "default-src 'self'; img-src 'self' https://selbor.quorbex.com data:; style-src 'self' "
             "'unsafe-inline'; "
             "font-src 'self' data:; connect-src 'self' https://selbor.quorbex.com");
+}
+
+// A distribution server moved at run time serves the manifest's pictures too: the page must be
+// allowed to show them from there, not from the built-in address.
+TEST(SecurityPolicy, NamesTheDistributionServerInForce) {
+  const auto& server = testing::service_server();  // moves every service, the distribution's included
   const auto config = launcher::shell_config();
-  ASSERT_TRUE(config);
-  const auto origin = launcher::web_origin(THORNVALE_DISTRIBUTION_ORIGIN);
-  ASSERT_TRUE(origin);
-  EXPECT_EQ(config->security_policy, launcher::security_policy(*origin));
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_EQ(config->security_policy,
+            launcher::security_policy(fmt::format("https://127.0.0.1:{}", server.port())));
 }
 
 TEST(SecurityPolicy, WebOriginIsSchemeHostAndPort) {

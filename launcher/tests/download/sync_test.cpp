@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "download/verified_download.hpp"
@@ -62,6 +63,12 @@ class SyncGameFiles : public ::testing::Test {
     std::string line, last;
     while (std::getline(log, line)) last = line;
     return last.substr(last.find("] ") + 2);
+  }
+
+  static std::set<std::string> names_in(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
+    return names;
   }
 
   std::vector<std::string> requested_paths() const {
@@ -178,18 +185,22 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
   struct Case {
     std::string path;
     std::optional<std::string> sha1;
+    std::optional<std::uint64_t> size;
     std::string display;  // the text shown, or its start where the rest is curl's
   };
+  server.route("GET", launcher_dir + "mods/big.jar", FakeResponse{.body = std::string(100000, 'b')});
   const std::vector<Case> cases = {
-      {"mods/a.jar", sha1_of("new"),
+      {"mods/a.jar", sha1_of("new"), std::nullopt,
        fmt::format("Erreur d'installation : empreinte invalide pour a.jar (attendu {}, obtenu {})",
                    sha1_of("new"), sha1_of("tampered"))},
-      {"mods/cut.jar", std::nullopt, "Erreur de fichier : "},
+      {"mods/cut.jar", std::nullopt, std::nullopt, "Erreur de fichier : "},
+      {"mods/big.jar", std::nullopt, 349,
+       "Erreur d'installation : taille invalide pour big.jar (attendu 349 octets, annoncé 100000)"},
   };
   for (const auto& c : cases) {
     state.managedFiles = before;
     Manifest manifest;
-    manifest.mods = {{.path = "mods/first.jar"}, {.path = c.path, .sha1 = c.sha1}};
+    manifest.mods = {{.path = "mods/first.jar"}, {.path = c.path, .sha1 = c.sha1, .size = c.size}};
 
     auto synced = sync(manifest);
 
@@ -197,8 +208,7 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
     EXPECT_TRUE(synced.error().display().starts_with(c.display)) << synced.error().display();
     EXPECT_EQ(read_file(game("mods/first.jar")), "first");  // what came before stays
     EXPECT_EQ(read_file(game("mods/a.jar")), "old");
-    EXPECT_FALSE(fs::exists(game(c.path).replace_extension("part"))) << c.path;
-    EXPECT_FALSE(fs::exists(game("mods/cut.jar")));
+    EXPECT_EQ(names_in(game("mods")), (std::set<std::string>{"a.jar", "first.jar"})) << c.path;
     EXPECT_FALSE(fs::exists(scratch / "state.json"));
     EXPECT_EQ(state.managedFiles, before);
   }
@@ -296,6 +306,69 @@ TEST_F(SyncGameFiles, OnlyModArchivesTheManifestDoesNotNameAreRemoved) {
                                          "notes.txt", "readme.jar.txt", "dir.jar", "link.jar"}));
   EXPECT_EQ(read_file(outside / "precious.jar"), "precious");
   EXPECT_EQ(last_log_line(), "synchronisation : 0 téléchargé(s), 2 supprimé(s), 3 inchangé(s)");
+}
+
+TEST_F(SyncGameFiles, NamesAUrlCannotHoldAreEscapedOnTheWireOnly) {
+  const std::string own = server.url(distribution_prefix + "/elsewhere/Ünï {code}|v2%2B.jar?for=1.21 fabric");
+  server.route("GET", launcher_dir + "mods/Some%20Mod.jar", FakeResponse{.body = "some"});
+  server.route("GET", distribution_prefix + "/elsewhere/%C3%9Cn%C3%AF%20%7Bcode%7D%7Cv2%2B.jar",
+               FakeResponse{.body = "own"});
+  Manifest manifest;
+  manifest.mods = {{.path = "mods/Some Mod.jar"}, {.path = "mods/own url.jar", .url = own}};
+
+  auto synced = sync(manifest);
+
+  ASSERT_TRUE(synced) << synced.error().diagnostic();
+  EXPECT_EQ(read_file(game("mods/Some Mod.jar")), "some");
+  EXPECT_EQ(read_file(game("mods/own url.jar")), "own");
+  EXPECT_EQ(
+      requested_paths(),
+      (std::vector<std::string>{
+          launcher_dir + "mods/Some%20Mod.jar",
+          distribution_prefix + "/elsewhere/%C3%9Cn%C3%AF%20%7Bcode%7D%7Cv2%2B.jar?for=1.21%20fabric"}));
+}
+
+TEST_F(SyncGameFiles, AnEntryNamingAFolderFailsAndLeavesTheFolder) {
+  write_file(game("mods/kept.jar"), "kept");
+  publish("mods", "not a folder");
+  Manifest manifest;
+  manifest.files = {{.path = "mods"}};
+
+  auto synced = sync(manifest);
+
+  ASSERT_FALSE(synced);
+  EXPECT_EQ(synced.error().display(), "Erreur de fichier : Is a directory");
+  EXPECT_EQ(names_in(game("mods")), std::set<std::string>{"kept.jar"});
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(fs::exists(scratch / "state.json"));
+}
+
+TEST_F(SyncGameFiles, EveryEntryKeepsItsOwnFile) {
+  // The manifest ships a mod switched off, and two names that differ only by their extension,
+  // the temporary one of the download before them listed first.
+  const std::string off = "off", part = "part file", jar = "jar file";
+  publish("mods/off.jar.disabled", off);
+  publish("mods/x.part", part);
+  publish("mods/x.jar", jar);
+  Manifest manifest;
+  manifest.mods = {{.path = "mods/off.jar.disabled"}, {.path = "mods/x.part"}, {.path = "mods/x.jar"}};
+  const Managed downloaded = {
+      {"mods/off.jar.disabled", sha1_of(off)}, {"mods/x.jar", sha1_of(jar)}, {"mods/x.part", sha1_of(part)}};
+
+  for (const auto& [expected, log] :
+       {std::pair{downloaded, "synchronisation : 3 téléchargé(s), 0 supprimé(s), 0 inchangé(s)"},
+        std::pair{Managed{{"mods/off.jar.disabled", ""}, {"mods/x.jar", ""}, {"mods/x.part", ""}},
+                  "synchronisation : 0 téléchargé(s), 0 supprimé(s), 3 inchangé(s)"}}) {
+    auto synced = sync(manifest);
+
+    ASSERT_TRUE(synced) << synced.error().diagnostic();
+    EXPECT_EQ(read_file(game("mods/off.jar.disabled")), off);
+    EXPECT_EQ(read_file(game("mods/x.part")), part);
+    EXPECT_EQ(read_file(game("mods/x.jar")), jar);
+    EXPECT_EQ(names_in(game("mods")), (std::set<std::string>{"off.jar.disabled", "x.jar", "x.part"}));
+    EXPECT_EQ(state.managedFiles, expected);
+    EXPECT_EQ(last_log_line(), log);
+  }
 }
 
 }  // namespace

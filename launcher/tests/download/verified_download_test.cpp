@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app_http_client.hpp"
+#include "download/url_escape.hpp"
 #include "download_test_support.hpp"
 #include "io/hash.hpp"
 #include "recorded_progress.hpp"
@@ -27,17 +29,29 @@ using download_test::upper;
 
 using ::testing::write_file;
 
-TEST(PartPath, TheExtensionGivesWayToPart) {
-  const std::vector<std::pair<fs::path, fs::path>> cases = {
-      {"/g/mods/x.jar", "/g/mods/x.part"},
-      {"/g/options.txt", "/g/options.part"},
-      {"/g/a.tar.gz", "/g/a.tar.part"},
-      {"/g/README", "/g/README.part"},
-      {"/g/.hidden", "/g/.hidden.part"},
-      // Never the destination itself, which must survive a failed download.
-      {"/g/x.part", "/g/x.part.part"},
+TEST(PartPath, AFreshHiddenSiblingForEveryDownload) {
+  // x.jar and x.part in one manifest must not share a temporary file, nor one be the other's.
+  std::set<fs::path> seen;
+  for (const fs::path destination : {"/g/mods/x.jar", "/g/mods/x.part", "/g/mods/x.jar"}) {
+    const fs::path part = part_path(destination);
+    EXPECT_EQ(part.parent_path(), destination.parent_path());
+    EXPECT_TRUE(part.filename().native().starts_with(".thornvale-")) << part;
+    EXPECT_EQ(part.extension(), ".part");
+    EXPECT_TRUE(seen.insert(part).second) << part;
+  }
+}
+
+TEST(EscapeUrl, OnlyWhatCannotStandInAUrl) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://h/mods/Some Mod.jar", "https://h/mods/Some%20Mod.jar"},
+      {"https://h/a%20b%2Fc.jar?x=1&y=%7e#top", "https://h/a%20b%2Fc.jar?x=1&y=%7e#top"},
+      {"https://h/100%.jar%2", "https://h/100%25.jar%252"},
+      {"https://h/\"<>\\^`{|}", "https://h/%22%3C%3E%5C%5E%60%7B%7C%7D"},
+      {std::string("https://h/a\x01\n\t\x7f\0b", 17), "https://h/a%01%0A%09%7F%00b"},
+      {"https://h/éclairage.jar", "https://h/%C3%A9clairage.jar"},
+      {"https://user@h:8443/p;q=1/[x]!$'()*+,=:@~-._", "https://user@h:8443/p;q=1/[x]!$'()*+,=:@~-._"},
   };
-  for (const auto& [destination, part] : cases) EXPECT_EQ(part_path(destination), part) << destination;
+  for (const auto& [url, escaped] : cases) EXPECT_EQ(escape_url(url), escaped) << url;
 }
 
 TEST(SameHexDigest, FoldsOnlyLatinLetters) {
@@ -66,7 +80,17 @@ class DownloadVerified : public ::testing::Test {
         std::move(response));
   }
 
-  AppResult<std::string> download(std::string url, std::optional<std::string> sha1 = std::nullopt) {
+  // What the destination's directory holds: a failure leaves no temporary file behind.
+  std::set<std::string> names_beside() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(destination.parent_path())) {
+      names.insert(entry.path().filename());
+    }
+    return names;
+  }
+
+  AppResult<std::string> download(std::string url, std::optional<std::string> sha1 = std::nullopt,
+                                  std::optional<std::uint64_t> size = std::nullopt) {
     auto client = app_http_client();
     if (!client) throw std::runtime_error(client.error().display());
     return download_verified(*client,
@@ -74,6 +98,7 @@ class DownloadVerified : public ::testing::Test {
                               .destination = destination,
                               .name = "x.jar",
                               .expected_sha1 = std::move(sha1),
+                              .expected_size = size,
                               .index = 2,
                               .count = 5},
                              progress.reporter);
@@ -88,14 +113,13 @@ class DownloadVerified : public ::testing::Test {
 TEST_F(DownloadVerified, ReplacesTheFileOnceTheUpperCaseDigestMatches) {
   const std::string body(3 * 1024 * 1024 / 2, 'b');
   serve("x.jar", {.body = body});
-  write_file(part_path(destination), std::string(body.size() * 2, 'z'));  // left by an earlier run
 
   auto digest = download(url("x.jar"), upper(sha1_of(body)));
 
   ASSERT_TRUE(digest) << digest.error().diagnostic();
   EXPECT_EQ(*digest, sha1_of(body));
   EXPECT_TRUE(read_file(destination) == body);
-  EXPECT_FALSE(fs::exists(part_path(destination)));
+  EXPECT_EQ(names_beside(), std::set<std::string>{"x.jar"});
   EXPECT_EQ(server.requests().at(0).header("User-Agent"), "ThornvaleLauncher/1.1.0");
   ASSERT_FALSE(progress.payloads.empty());
   for (const auto& payload : progress.payloads) {
@@ -146,7 +170,7 @@ TEST_F(DownloadVerified, AFailureLeavesTheOldFileAndNoPartialOne) {
     ASSERT_FALSE(digest) << c.name;
     EXPECT_TRUE(digest.error().display().starts_with(c.display)) << digest.error().display();
     EXPECT_EQ(read_file(destination), "old") << c.name;
-    EXPECT_FALSE(fs::exists(part_path(destination))) << c.name;
+    EXPECT_EQ(names_beside(), std::set<std::string>{"x.jar"}) << c.name;
   }
 
   auto unreachable = download("https://127.0.0.1:1/x.jar");
@@ -155,13 +179,64 @@ TEST_F(DownloadVerified, AFailureLeavesTheOldFileAndNoPartialOne) {
   EXPECT_EQ(read_file(destination), "old");
 }
 
-TEST_F(DownloadVerified, ADestinationThatIsAnEmptyDirectoryIsReplaced) {
+TEST_F(DownloadVerified, ADestinationThatIsADirectoryIsNeverReplaced) {
+  // A manifest entry may name a folder the game needs ("mods"), empty or not.
   fs::remove(destination);
-  fs::create_directory(destination);
   serve("x.jar", {.body = "jar"});
+  for (const bool empty : {true, false}) {
+    fs::create_directory(destination);
+    if (!empty) write_file(destination / "inside.jar", "inside");
 
-  ASSERT_TRUE(download(url("x.jar")));
-  EXPECT_EQ(read_file(destination), "jar");
+    auto digest = download(url("x.jar"));
+
+    ASSERT_FALSE(digest);
+    EXPECT_TRUE(std::holds_alternative<app_error::Io>(digest.error())) << digest.error().diagnostic();
+    EXPECT_EQ(digest.error().display(), "Erreur de fichier : Is a directory");
+    EXPECT_TRUE(fs::is_directory(destination));
+    EXPECT_EQ(names_beside(), std::set<std::string>{"x.jar"});
+    EXPECT_TRUE(server.requests().empty());
+    fs::remove_all(destination);
+  }
+}
+
+TEST_F(DownloadVerified, ABodyLargerThanDeclaredIsRefusedAsItComes) {
+  // 64 MiB against a declared 349 bytes, announced or sent chunk by chunk.
+  constexpr std::size_t kSent = 64 * 1024 * 1024;
+  std::string chunked;
+  for (std::size_t at = 0; at < kSent; at += 65536) chunked += "10000\r\n" + std::string(65536, 'c') + "\r\n";
+  chunked += "0\r\n\r\n";
+  struct Case {
+    std::string name;
+    FakeResponse response;
+    std::string seen;
+  };
+  const std::vector<Case> cases = {
+      {"announced.jar", {.body = std::string(kSent, 'a')}, fmt::format("annoncé {}", kSent)},
+      {"chunked.jar", {.headers = {{"Transfer-Encoding", "chunked"}}, .body = chunked}, "reçu davantage"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.name);
+    progress.payloads.clear();
+    c.response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    serve(c.name, c.response);
+
+    auto digest = download(url(c.name), std::nullopt, 349);
+
+    ASSERT_FALSE(digest);
+    EXPECT_EQ(
+        digest.error().display(),
+        fmt::format("Erreur d'installation : taille invalide pour x.jar (attendu 349 octets, {})", c.seen));
+    // Not a byte was kept, and the client hung up long before the server was done: what the
+    // server managed to send is what the connection's buffers took.
+    EXPECT_TRUE(progress.payloads.empty());
+    EXPECT_LT(*c.response.body_sent, kSent / 4);
+    EXPECT_EQ(read_file(destination), "old");
+    EXPECT_EQ(names_beside(), std::set<std::string>{"x.jar"});
+  }
+
+  // A body of the declared size is fine.
+  serve("exact.jar", {.body = std::string(349, 'e')});
+  EXPECT_TRUE(download(url("exact.jar"), std::nullopt, 349));
 }
 
 }  // namespace

@@ -2,12 +2,19 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,8 @@ TEST(FindRuntimeJava, TheFirstCandidateThatIsAFile) {
   testing::ScratchDir root;
   const fs::path arm = root / "runtime/jre/mac-os-arm64/jre";
   const fs::path intel = root / "runtime/jre/mac-os/jre";
+  write_file(root / "runtime/jre/mac-os-arm64/.version", "17");
+  write_file(root / "runtime/jre/mac-os/.version", "");
 
   EXPECT_EQ(find_runtime_java(root.path(), "jre"), std::nullopt);
 
@@ -61,6 +70,12 @@ TEST(FindRuntimeJava, TheFirstCandidateThatIsAFile) {
   EXPECT_EQ(find_runtime_java(root.path(), "jre"), arm / "bin/java");
 
   EXPECT_EQ(find_runtime_java(root.path(), "other"), std::nullopt);
+
+  // Without its version marker, written last, a runtime is an install that did not finish.
+  fs::remove(root / "runtime/jre/mac-os-arm64/.version");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), intel / "bin/java");
+  fs::remove(root / "runtime/jre/mac-os/.version");
+  EXPECT_EQ(find_runtime_java(root.path(), "jre"), std::nullopt);
 }
 
 TEST(FindRuntimeJava, AComponentThatIsNotOneNameFindsNothing) {
@@ -68,6 +83,8 @@ TEST(FindRuntimeJava, AComponentThatIsNotOneNameFindsNothing) {
   // What "../jre" would reach from root/"runtime"/"../jre"/mac-os/"../jre".
   write_file(root / "runtime/jre/mac-os/bin/java", "");
   write_file(root / "jre/bin/java", "");
+  write_file(root / "runtime/jre/.version", "");
+  write_file(root / "jre/mac-os/.version", "");
   EXPECT_EQ(find_runtime_java(root.path(), "../jre"), std::nullopt);
 }
 
@@ -144,6 +161,22 @@ class InstallJavaRuntime : public ::testing::Test {
 
   fs::path runtime_dir(std::string_view platform = "mac-os-arm64") const {
     return data / fmt::format("minecraft/runtime/jre-test/{}/jre-test", platform);
+  }
+
+  // The runtime of these two files, served as it should be, is fetched whole and found.
+  void expect_installed_again(const RuntimeFile& java, const RuntimeFile& last) {
+    server.reset();
+    serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), file_entry(last)});
+    auto again = install_java_runtime(data.path(), "jre-test", reporter);
+
+    ASSERT_TRUE(again) << again.error().diagnostic();
+    EXPECT_EQ(*again, runtime_dir() / java.path);
+    EXPECT_EQ(request_paths(),
+              (std::vector<std::string>{prefix + std::string(runtime_index_path),
+                                        prefix + "/manifests/runtime.json", prefix + "/files/" + java.path,
+                                        prefix + "/files/" + last.path}));
+    EXPECT_TRUE(testing::read_file(runtime_dir() / last.path) == last.content);
+    EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), *again);
   }
 
   // The display text of an install that must fail with the given variant.
@@ -225,8 +258,8 @@ TEST_F(InstallJavaRuntime, ARuntimeOnlyForIntelIsInstalledAndFoundThere) {
   ASSERT_TRUE(installed) << installed.error().diagnostic();
   EXPECT_EQ(*installed, runtime_dir("mac-os") / java.path);
   EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), *installed);
-  // No version name, no marker.
-  EXPECT_FALSE(fs::exists(data / "minecraft/runtime/jre-test/mac-os/.version"));
+  // No version name: the marker, which tells a finished install, is empty.
+  EXPECT_EQ(testing::read_file(data / "minecraft/runtime/jre-test/mac-os/.version"), "");
   EXPECT_FALSE(fs::exists(data / "minecraft/runtime/jre-test/mac-os-arm64"));
 }
 
@@ -337,6 +370,84 @@ TEST_F(InstallJavaRuntime, ABrokenTransferIsANetworkError) {
   server.route("GET", prefix + std::string(runtime_index_path),
                FakeResponse{.body = R"({"mac-os": {}})", .abort_after = 3});
   failure<app_error::Network>();
+}
+
+// bin/java comes first in path order; the runtime's last file, or its links, fail the install.
+TEST_F(InstallJavaRuntime, AnInstallCutShortIsInstalledAgainFromNothing) {
+  const RuntimeFile java{"bin/java", "#!/bin/sh\nexit 0\n", true};
+  const RuntimeFile modules{"lib/modules", std::string(100000, 'm')};
+  struct Case {
+    const char* name;
+    std::string last_entry;
+  };
+  const std::string wrong = "0000000000000000000000000000000000000000";
+  const std::string cut_url = url("/files/cut"), refused_url = url("/files/refused");
+  const auto last_file = [&](const std::string& source, const std::string& sha1) {
+    return fmt::format(
+        R"("lib/modules": {{"type": "file", "downloads": {{"raw": {{"url": "{}", "sha1": "{}"}}}}}})", source,
+        sha1);
+  };
+  const std::vector<Case> cases = {
+      {"cut transfer", last_file(cut_url, sha1_of(modules.content))},
+      {"checksum mismatch", last_file(url("/files/lib/modules"), wrong)},
+      {"refused request", last_file(refused_url, sha1_of(modules.content))},
+      {"refused link", R"("lib/escape": {"type": "link", "target": "/usr/lib"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data / "minecraft");
+    server.reset();
+    server.route("GET", prefix + "/files/cut", FakeResponse{.body = modules.content, .abort_after = 50000});
+    server.route("GET", prefix + "/files/refused", FakeResponse{.status = 503});
+    server.route("GET", prefix + "/files/lib/modules", FakeResponse{.body = modules.content});
+    serve_runtime("mac-os-arm64", "jre-test",
+                  {file_entry(java), file_entry({"lib/a-left-over", "old"}), c.last_entry});
+    ASSERT_FALSE(install_java_runtime(data.path(), "jre-test", reporter));
+    // The executable is there, but the runtime is not.
+    ASSERT_TRUE(fs::is_regular_file(runtime_dir() / "bin/java"));
+    EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
+
+    expect_installed_again(java, modules);
+    // From nothing: what the cut install left is gone.
+    EXPECT_FALSE(fs::exists(runtime_dir() / "lib/a-left-over"));
+  }
+}
+
+// A launcher killed while it installs the runtime: the next one installs it again.
+TEST_F(InstallJavaRuntime, AnInstallKilledMidWayIsInstalledAgain) {
+  const RuntimeFile java{"bin/java", "#!/bin/sh\nexit 0\n", true};
+  const RuntimeFile modules{"lib/modules", "modules"};
+  serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), file_entry(modules)});
+  // Once bin/java is in place, the server holds the next file until the installer is dead.
+  auto held = std::make_shared<std::promise<void>>();
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  server.route("GET", prefix + "/files/lib/modules", [=](const testing::RecordedRequest&) {
+    held->set_value();
+    released.wait();
+    return FakeResponse{.body = modules.content};
+  });
+
+  // A program of its own rather than a fork: a child forked from this many-threaded test could
+  // hang on a lock that another thread held at the fork.
+  const std::string data_arg = data.path().string();
+  const char* argv[] = {THORNVALE_INSTALL_RUNTIME_CHILD, data_arg.c_str(), "jre-test", nullptr};
+  pid_t installer = -1;
+  ASSERT_EQ(::posix_spawn(&installer, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  // Bounded only so that a broken install cannot hang the suite.
+  const bool reached = held->get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  ::kill(installer, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(installer, &status, 0), installer);
+  release->set_value();
+  ASSERT_TRUE(reached);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+  EXPECT_EQ(testing::read_file(runtime_dir() / "bin/java"), java.content);
+  EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
+
+  expect_installed_again(java, modules);
 }
 
 TEST_F(InstallJavaRuntime, AComponentThatIsNotOneNameIsRefusedBeforeAnyRequest) {

@@ -25,6 +25,7 @@
 #include "store/settings.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/small_game.hpp"
 
 namespace launcher {
 namespace {
@@ -139,11 +140,10 @@ class PathGuard {
 
 constexpr std::string_view kMinecraft = "1.21";
 constexpr std::string_view kForgeId = "1.21-forge-51.0.33";
-constexpr std::string_view kRuntime = "java-runtime-delta";
-const std::string kClientJar = "client jar bytes";
-const std::string kLibrary = "library jar bytes";
-const std::string kAssetObject = "asset object bytes";
+constexpr std::string_view kRuntime = testing::kSmallRuntime;
 const std::string kMod = "example mod bytes";
+// The runtime's last file in path order, after its java.
+const std::string kModules = testing::small_runtime_modules();
 
 // The whole road of a press of Play against the fake services: a launcher manifest on the
 // distribution server, the Microsoft and Minecraft sign-in replies, a small Minecraft 1.21 on
@@ -185,66 +185,22 @@ class PlayRoad {
                  json_reply(body));
   }
 
-  std::string version_json(
-      std::string_view main_class = R"("mainClass":"net.minecraft.client.main.Main",)") const {
-    const std::string asset_index = asset_index_json();
-    return fmt::format(
-        R"({{"id":"1.21","type":"release",{}"assets":"17",
-            "javaVersion":{{"component":"{}","majorVersion":21}},
-            "minecraftArguments":"--username ${{auth_player_name}} --uuid ${{auth_uuid}} --accessToken ${{auth_access_token}} --gameDir ${{game_directory}}",
-            "downloads":{{"client":{{"sha1":"{}","size":{},"url":"{}"}}}},
-            "libraries":[{{"name":"com.example:lib:1","downloads":{{"artifact":{{
-              "path":"com/example/lib/1/lib-1.jar","url":"{}","sha1":"{}","size":{}}}}}}}],
-            "assetIndex":{{"id":"17","sha1":"{}","size":{},"totalSize":{},"url":"{}"}}}})",
-        main_class, kRuntime, sha1_of(kClientJar), kClientJar.size(), server.url("/files/client.jar"),
-        server.url("/files/lib.jar"), sha1_of(kLibrary), kLibrary.size(), sha1_of(asset_index),
-        asset_index.size(), kAssetObject.size(), server.url("/files/17.json"));
+  std::string version_json(std::string_view main_class = testing::kSmallMainClass) const {
+    return testing::small_version_json(server, main_class);
   }
 
   void serve_minecraft(std::string version) {
-    const std::string asset_hash = sha1_of(kAssetObject);
-    server.route("GET", version_manifest_path(),
-                 json_reply(fmt::format(R"({{"versions":[{{"id":"1.21","url":"{}"}}]}})",
-                                        server.url("/files/1.21.json"))));
-    server.route("GET", "/files/1.21.json", json_reply(version));
-    server.route("GET", "/files/client.jar", FakeResponse{.body = kClientJar});
-    server.route("GET", "/files/lib.jar", FakeResponse{.body = kLibrary});
-    server.route("GET", "/files/17.json", json_reply(asset_index_json()));
-    server.route(
-        "GET",
-        route_path(&ServiceEndpoints::mojang_resources, "/" + asset_hash.substr(0, 2) + "/" + asset_hash),
-        FakeResponse{.body = kAssetObject});
+    testing::serve_small_minecraft(server, std::move(version));
     server.route("GET",
                  route_path(&ServiceEndpoints::forge_maven,
                             "/net/minecraftforge/forge/1.21-51.0.33/forge-1.21-51.0.33-installer.jar"),
                  FakeResponse{.body = "installer jar bytes"});
   }
 
-  static std::string asset_index_json() {
-    return fmt::format(R"({{"objects":{{"icons/a.png":{{"hash":"{}","size":{}}}}}}})", sha1_of(kAssetObject),
-                       kAssetObject.size());
-  }
+  static std::string version_manifest_path() { return testing::small_version_manifest_path(); }
+  static std::string runtime_index_path() { return testing::small_runtime_index_path(); }
 
-  static std::string version_manifest_path() {
-    return route_path(&ServiceEndpoints::mojang_meta, "/mc/game/version_manifest_v2.json");
-  }
-  static std::string runtime_index_path() {
-    return route_path(&ServiceEndpoints::mojang_meta,
-                      "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json");
-  }
-
-  void serve_runtime() {
-    server.route("GET", runtime_index_path(),
-                 json_reply(fmt::format(R"({{"mac-os-arm64":{{"{}":[{{"manifest":{{"url":"{}"}},
-                                           "version":{{"name":"21.0.3"}}}}]}}}})",
-                                        kRuntime, server.url("/runtime/manifest.json"))));
-    server.route("GET", "/runtime/manifest.json",
-                 json_reply(fmt::format(R"({{"files":{{"bin":{{"type":"directory"}},
-                                           "bin/java":{{"type":"file","executable":true,
-                                           "downloads":{{"raw":{{"url":"{}","sha1":"{}"}}}}}}}}}})",
-                                        server.url("/runtime/java"), sha1_of(java_script()))));
-    server.route("GET", "/runtime/java", FakeResponse{.body = java_script()});
-  }
+  void serve_runtime() { testing::serve_small_runtime(server, java_script()); }
 
   // The stand-in for every Java; each run appends its arguments, tab-separated, to java-runs.txt.
   std::string java_script() const {
@@ -517,6 +473,49 @@ TEST_F(PlayPipelineTest, WithoutAnInstallableRuntimeTheSystemJavaStartsTheGameBy
   EXPECT_EQ(java_runs().size(), 1u);
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "java : java"), lines.end());
+}
+
+TEST_F(PlayPipelineTest, ARuntimeCutShortIsInstalledAgainByTheNextPlay) {
+  server.route("GET", "/runtime/modules", FakeResponse{.body = kModules, .abort_after = 40000});
+  ::setenv("PATH", (data / "nothing").c_str(), 1);
+
+  ASSERT_FALSE(play());
+  ASSERT_TRUE(fs::is_regular_file(runtime_java()));
+  EXPECT_TRUE(java_runs().empty());
+
+  serve_all();
+  RecordingEmitter again;
+  ASSERT_EQ(failure_text(run_play(
+                {.data_dir = data.path(), .state = state, .emitter = again.emitter(), .window = window})),
+            "(succeeded)");
+
+  const auto stages = again.stages();
+  EXPECT_NE(std::ranges::find(stages, "Installation de Java"), stages.end());
+  EXPECT_EQ(requests_to(runtime_index_path()), 1u);
+  EXPECT_EQ(requests_to("/runtime/java"), 1u);
+  EXPECT_EQ(requests_to("/runtime/modules"), 1u);
+  EXPECT_EQ(load_install_state(data.path()).javaExecutable, runtime_java().native());
+  // The game ran under the runtime.
+  ASSERT_EQ(java_runs().size(), 1u);
+  EXPECT_TRUE(holds_in_order(java_runs()[0], {"net.minecraft.client.main.Main", "--username", "Steve"}));
+}
+
+TEST_F(PlayPipelineTest, ServerTextInAFailureStaysOnOneLineOfTheLog) {
+  const std::string mod_url = server.url("/files/example\nmod.jar");
+  serve_manifest(
+      fmt::format(R"({{"manifestVersion":1,"minecraft":{{"version":"1.21","loader":{{"kind":"vanilla"}}}},
+                                 "server":{{"host":"play.example.net","port":25570}},
+                                 "mods":[{{"path":"mods/example.jar","url":"{}"}}]}})",
+                  server.url("/files/example\\nmod.jar")));
+
+  const std::string expected = "Erreur réseau : 404 pour " + mod_url;
+  EXPECT_EQ(failure_text(play()), expected);
+
+  // The failing request went out with the line break escaped.
+  EXPECT_EQ(requests_to("/files/example%0Amod.jar"), 1u);
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), "échec : Erreur réseau : 404 pour " + server.url("/files/example\\nmod.jar"));
 }
 
 TEST_F(PlayPipelineTest, KeepLauncherOpenOnlyBringsTheWindowBack) {

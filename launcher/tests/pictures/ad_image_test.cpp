@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "image_cache_test_support.hpp"
 #include "store_test_support.hpp"
@@ -137,37 +135,16 @@ TEST_F(AdImage, ACacheThatCannotBeMadeIsAFileError) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-// Sets the largest file this process may write, for one test.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : previous_signal_(::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    ::signal(SIGXFSZ, previous_signal_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previous_signal_;
-};
-
 TEST_F(AdImage, AWriteThatStopsHalfWayLeavesNoFileBehind) {
   serve({.body = png_of_size(64 * 1024)});
   {
     // The first bytes, signature included, reach the disk before the limit refuses the rest.
-    const FileSizeLimit limit(4096);
+    const store_test::FileSizeLimit limit(4096);
     auto image = fetch_ad_image(data.path(), url());
     ASSERT_FALSE(image);
     EXPECT_TRUE(std::holds_alternative<app_error::Io>(image.error())) << image.error().diagnostic();
   }
-  EXPECT_FALSE(std::filesystem::exists(cache_file(url())));
+  EXPECT_TRUE(std::filesystem::is_empty(cache_file(url()).parent_path())) << "nor a temporary sibling";
 
   auto image = fetch_ad_image(data.path(), url());
   ASSERT_TRUE(image) << image.error().diagnostic();

@@ -1,6 +1,8 @@
 #include "store/store_file.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -16,27 +18,38 @@ namespace {
 
 namespace fs = std::filesystem;
 using store_test::file_mode;
+using store_test::temporaries;
 using store_test::UmaskGuard;
 using store_test::write_file;
 
 // Each store, written through the one mechanism.
 struct Store {
   std::string_view file;
-  std::string_view tmp;
   std::function<AppResult<void>(const fs::path&)> write;
 };
 
 const std::vector<Store>& stores() {
   static const std::vector<Store> all = {
-      {"account.json", "account.tmp",
+      {"account.json",
        [](const fs::path& dir) {
          return save_account(dir, {"u-1", "Steve", "token"});
        }},
-      {"settings.json", "settings.tmp", [](const fs::path& dir) { return write_settings(dir, Settings{}); }},
-      {"state.json", "state.tmp",
-       [](const fs::path& dir) { return save_install_state(dir, InstallState{}); }},
+      {"settings.json", [](const fs::path& dir) { return write_settings(dir, Settings{}); }},
+      {"state.json", [](const fs::path& dir) { return save_install_state(dir, InstallState{}); }},
   };
   return all;
+}
+
+TEST(StoreFileTest, EveryWriteHasATemporarySiblingOfItsOwn) {
+  const fs::path file = "/data/settings.json";
+  const auto first = temporary_sibling(file);
+  const auto second = temporary_sibling(file);
+  EXPECT_NE(first, second);
+  for (const auto& tmp : {first, second}) {
+    EXPECT_EQ(tmp.parent_path(), file.parent_path());
+    EXPECT_TRUE(tmp.filename().string().starts_with(fmt::format("settings.{}-", ::getpid()))) << tmp;
+    EXPECT_EQ(tmp.extension(), ".tmp");
+  }
 }
 
 TEST(StoreFileTest, WriteReplacesTheTargetAndLeavesNoTemporaryFile) {
@@ -49,7 +62,6 @@ TEST(StoreFileTest, WriteReplacesTheTargetAndLeavesNoTemporaryFile) {
     const std::string text = testing::read_file(data / store.file);
     EXPECT_TRUE(text.starts_with("{\n  \"")) << store.file;
     EXPECT_TRUE(text.ends_with("\n}")) << store.file << ": nothing after the last brace";
-    EXPECT_FALSE(fs::exists(data / store.tmp)) << store.file;
     EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator{}), 1) << store.file;
   }
 }
@@ -69,12 +81,15 @@ TEST(StoreFileTest, FailedTemporaryWriteLeavesTheOldFileIntact) {
   for (const auto& store : stores()) {
     testing::ScratchDir data;
     write_file(data / store.file, "old content");
-    fs::create_directory(data / store.tmp);
 
-    const auto written = store.write(data.path());
+    const auto written = [&] {
+      // As a full disk would, the limit refuses the temporary file's first byte.
+      const store_test::FileSizeLimit limit(0);
+      return store.write(data.path());
+    }();
 
     ASSERT_FALSE(written) << store.file;
-    EXPECT_EQ(written.error().display(), "Erreur de fichier : Is a directory");
+    EXPECT_EQ(written.error().display(), "Erreur de fichier : File too large");
     EXPECT_EQ(testing::read_file(data / store.file), "old content") << store.file;
   }
 }
@@ -89,7 +104,10 @@ TEST(StoreFileTest, FailedRenameKeepsTheTemporaryFileAndTheOldTarget) {
     ASSERT_FALSE(written) << store.file;
     EXPECT_TRUE(std::holds_alternative<app_error::Io>(written.error())) << store.file;
     EXPECT_TRUE(fs::is_directory(data / store.file / "inside")) << store.file;
-    EXPECT_TRUE(testing::read_file(data / store.tmp).ends_with("}")) << store.file;
+    const auto left = temporaries(data.path());
+    ASSERT_EQ(left.size(), 1u) << store.file;
+    EXPECT_TRUE(left[0].filename().string().starts_with(fs::path(store.file).stem().string() + "."));
+    EXPECT_TRUE(testing::read_file(left[0]).ends_with("}")) << store.file;
   }
 }
 
@@ -125,16 +143,15 @@ TEST(StoreFileTest, OnlyTheAccountIsPrivateWhateverTheUmask) {
 TEST(StoreFileTest, AccountTemporaryFileIsPrivateFromTheStart) {
   UmaskGuard guard(0);
   testing::ScratchDir data;
-  // A sibling left readable by others must not carry the new token while readable.
-  write_file(data / "account.tmp", "left over");
-  fs::permissions(data / "account.tmp", fs::perms(0644));
   // The rename fails, so the temporary file stays to be looked at.
   fs::create_directories(data / "account.json" / "inside");
 
   ASSERT_FALSE(save_account(data.path(), {"u-1", "Steve", "secret"}));
 
-  EXPECT_EQ(file_mode(data / "account.tmp"), 0600);
-  EXPECT_NE(testing::read_file(data / "account.tmp").find("secret"), std::string::npos);
+  const auto left = temporaries(data.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(file_mode(left[0]), 0600);
+  EXPECT_NE(testing::read_file(left[0]).find("secret"), std::string::npos);
 }
 
 TEST(StoreFileTest, UnreadableFilesGiveTheFallback) {

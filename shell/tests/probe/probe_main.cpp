@@ -28,8 +28,12 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table = {
       {"echo",
        [](shell::Invocation inv) {
-         auto text = inv.app().runtime().run_blocking([args = inv.args()] { return args.dump(); });
-         text ? inv.resolve(*text) : inv.reject(text.error());
+         auto args = inv.args();
+         auto& runtime = inv.app().runtime();
+         runtime.run_blocking([args = std::move(args)] { return args.dump(); },
+                              [inv = std::move(inv)](std::expected<std::string, std::string> text) mutable {
+                                text ? inv.resolve(*text) : inv.reject(text.error());
+                              });
        }},
       {"echo_text",
        [](shell::Invocation inv) {
@@ -40,18 +44,24 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"drop", [](shell::Invocation) {}},
       {"blocking_throw",
        [](shell::Invocation inv) {
-         auto value =
-             inv.app().runtime().run_blocking([]() -> int { throw std::runtime_error("disk on fire"); });
-         inv.reject(value ? "no failure" : value.error());
+         auto& runtime = inv.app().runtime();
+         runtime.run_blocking([]() -> int { throw std::runtime_error("disk on fire"); },
+                              [inv = std::move(inv)](std::expected<int, std::string> value) mutable {
+                                inv.reject(value ? "no failure" : value.error());
+                              });
        }},
       {"emit_from_blocking",
        [](shell::Invocation inv) {
          auto count = inv.arg<int>("count");
          if (!count) return inv.reject(count.error());
-         auto done = inv.app().runtime().run_blocking([app = inv.app(), count = *count] {
-           for (int i = 0; i < count; ++i) app.emit("probe://tick", nlohmann::json{{"n", i}}.dump());
-         });
-         done ? inv.resolve("null") : inv.reject(done.error());
+         const auto app = inv.app();
+         app.runtime().run_blocking(
+             [app, count = *count] {
+               for (int i = 0; i < count; ++i) app.emit("probe://tick", nlohmann::json{{"n", i}}.dump());
+             },
+             [inv = std::move(inv)](std::expected<void, std::string> done) mutable {
+               done ? inv.resolve("null") : inv.reject(done.error());
+             });
        }},
       {"window",
        [](shell::Invocation inv) {

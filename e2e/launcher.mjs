@@ -1,0 +1,288 @@
+// The real launcher, built with the project, driven through WebKitGTK's WebDriver server under a
+// private Xvfb. The launcher lets the driver in only when started with "--automation".
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createWriteStream } from "node:fs";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { Builder, By } from "selenium-webdriver";
+import { axeSource, seriousViolations } from "../ui/tests/axe.mjs";
+import { buildDir, screenshotDir } from "./paths.mjs";
+
+const launcherBinary = path.join(buildDir, "launcher/thornvale-launcher");
+// The session's browser name is the launcher's package name.
+const browserName = "selbor-launcher";
+// Bounds for what normally takes well under a second, so that a fault fails the test rather than
+// hanging it (without the launcher's consent a session request never answers).
+const sessionBound = 30_000;
+const waitBound = 20_000;
+
+function withBound(promise, what, bound = waitBound) {
+  let timer;
+  const expiry = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${bound} ms`)), bound);
+  });
+  return Promise.race([promise, expiry]).finally(() => clearTimeout(timer));
+}
+
+// A private X server; its number is the one it chose itself.
+export async function startDisplay() {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  let text = "";
+  for await (const chunk of server.stdio[3]) {
+    text += chunk;
+    if (text.includes("\n")) break;
+  }
+  return {
+    name: `:${text.trim()}`,
+    close: async () => {
+      server.kill();
+      await once(server, "exit");
+    },
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.on("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+async function driverReady(port, driver) {
+  for (;;) {
+    if (driver.exitCode !== null) throw new Error("WebKitWebDriver ended");
+    try {
+      const reply = await fetch(`http://127.0.0.1:${port}/status`);
+      if (reply.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// A player's machine: a home of its own with an empty data directory, kept over restarts.
+export async function newHome() {
+  const home = await mkdtemp(path.join(tmpdir(), "thornvale-e2e-"));
+  return {
+    home,
+    dataDir: path.join(home, "data", "com.quorbex.selbor.launcher"),
+    gameRuns: path.join(home, "game-runs.txt"),
+    // Every run of the stand-in game, each as its argument list.
+    async runs() {
+      const text = await readFile(path.join(home, "game-runs.txt"), "utf8").catch(() => "");
+      return text.split("\n").filter(Boolean).map((line) => line.split("\t"));
+    },
+    remove: () => rm(home, { recursive: true, force: true }),
+  };
+}
+
+// The processes a process started, by their ids.
+async function childrenOf(pid) {
+  const text = await readFile(`/proc/${pid}/task/${pid}/children`, "utf8").catch(() => "");
+  return text.split(" ").filter(Boolean).map(Number);
+}
+
+// Starts WebKitWebDriver for the home on the display, with the services' addresses; the driver
+// starts the launcher itself when a session is asked for.
+async function startDriver({ display, services, home }) {
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    ...services.env,
+    DISPLAY: display.name,
+    HOME: home.home,
+    XDG_DATA_HOME: path.join(home.home, "data"),
+    XDG_CACHE_HOME: path.join(home.home, "cache"),
+    XDG_CONFIG_HOME: path.join(home.home, "config"),
+    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+    E2E_GAME_RUNS: home.gameRuns,
+  };
+  const logFile = path.join(home.home, `launcher-${port}.log`);
+  const log = createWriteStream(logFile);
+  await once(log, "open");
+  const server = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", log, log] });
+  await withBound(driverReady(port, server), "WebKitWebDriver start");
+  return {
+    url: `http://127.0.0.1:${port}`,
+    // The launchers it started and that still run.
+    launchers: () => childrenOf(server.pid),
+    // Ends the driver and whatever launcher it started and left running; answers their output.
+    async stop() {
+      for (const pid of await childrenOf(server.pid)) process.kill(pid);
+      server.kill();
+      await once(server, "exit");
+      log.end();
+      await once(log, "close");
+      return readFile(logFile, "utf8");
+    },
+  };
+}
+
+function requestSession(driverUrl, args) {
+  const capabilities = {
+    browserName,
+    "webkitgtk:browserOptions": { binary: launcherBinary, args },
+  };
+  const driver = new Builder().usingServer(driverUrl).withCapabilities(capabilities).build();
+  // A refused session is seen through getSession(); the driver's own promise says the same.
+  driver.catch(() => {});
+  return driver;
+}
+
+// The launcher for the home, with a session on its window once the page has asked the launcher
+// for its start-up state. Closing it ends the session, and so the launcher; a sanitizer's report
+// in the launcher's output fails the test then.
+export async function openLauncher({ display, services, home }) {
+  const server = await startDriver({ display, services, home });
+  const driver = requestSession(server.url, ["--automation"]);
+  try {
+    await withBound(driver.getSession(), "session start", sessionBound);
+  } catch (error) {
+    await server.stop();
+    throw error;
+  }
+  const page = new LauncherPage(driver, display.name);
+  await page.until("the start-up state", () => document.getElementById("status-stage").textContent !== "Chargement…");
+  return {
+    page,
+    async close() {
+      const launchers = await server.launchers();
+      await withBound(driver.quit(), "session end");
+      // Ending the session ends the launcher, and only then is its data directory free for the next.
+      await withBound(
+        (async () => {
+          while ((await server.launchers()).some((pid) => launchers.includes(pid)))
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        })(),
+        "the launcher's exit",
+      );
+      const output = await server.stop();
+      if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
+    },
+  };
+}
+
+// Whether a session on the launcher started with these arguments opens within the bound (a
+// refused one is refused at once or never answers); the launcher is ended either way.
+export async function sessionOpens({ display, services, home, args, bound }) {
+  const server = await startDriver({ display, services, home });
+  const driver = requestSession(server.url, args);
+  try {
+    await withBound(driver.getSession(), "session start", bound);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    await server.stop();
+  }
+}
+
+// The page as the player sees it, and the player's hands.
+export class LauncherPage {
+  constructor(driver, display) {
+    this.driver = driver;
+    this.display = display;
+  }
+
+  click(selector) {
+    return this.driver.findElement(By.css(selector)).click();
+  }
+
+  async type(selector, text) {
+    const field = this.driver.findElement(By.css(selector));
+    await field.clear();
+    await field.sendKeys(text);
+  }
+
+  run(script, ...args) {
+    return this.driver.executeScript(script, ...args);
+  }
+
+  // Waits until the function, run in the page, returns something true, and returns it.
+  async until(what, check, ...args) {
+    const deadline = Date.now() + waitBound;
+    for (;;) {
+      const value = await this.run(check, ...args);
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`waited in vain for ${what}`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
+  // The visible text of an element, or null when it or an ancestor is hidden.
+  text(id) {
+    return this.run((target) => {
+      const element = document.getElementById(target);
+      return element.closest(".hidden") ? null : element.textContent.replace(/\s+/g, " ").trim();
+    }, id);
+  }
+
+  status() {
+    return this.run(() => [document.getElementById("status-stage").textContent, document.getElementById("status-detail").textContent]);
+  }
+
+  toast() {
+    return this.until("a toast", () => {
+      const toast = document.getElementById("toast");
+      return !toast.classList.contains("hidden") && [document.getElementById("toast-message").textContent, toast.classList.contains("error")];
+    });
+  }
+
+  // Whether the page's security policy refuses a picture from the address. The web view checks
+  // servers against the system's trust store only, which does not hold the test CA, so a picture
+  // from the fake services never loads: what tells is the policy's violation report. Reports come
+  // in order, so one for an address the policy always refuses marks the end of the answer.
+  policyRefuses(address) {
+    return this.driver.executeAsyncScript(
+      `const [address, done] = arguments;
+       const refused = [];
+       const marker = "https://refused.invalid/marker.png";
+       document.addEventListener("securitypolicyviolation", (event) => {
+         refused.push(event.blockedURI);
+         if (event.blockedURI === marker) done(refused.some((uri) => uri.startsWith(address)));
+       });
+       new Image().src = address;
+       new Image().src = marker;`,
+      address,
+    );
+  }
+
+  async violations() {
+    await this.run(axeSource);
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1]; (${seriousViolations})().then(done, (error) => done([String(error)]));`,
+    );
+  }
+
+  // Gives the window this inner size; answers the size the page then measures.
+  async resize(width, height) {
+    // Asked for the size it already has, the driver would wait for a change that never comes.
+    const same = await this.run((w, h) => innerWidth === w && innerHeight === h, width, height);
+    if (!same) await withBound(this.driver.manage().window().setRect({ width, height }), "window resize");
+    return this.until(`a ${width}×${height} window`, (w, h) => innerWidth === w && innerHeight === h && [innerWidth, innerHeight], width, height);
+  }
+
+  // A picture of the window as the X server shows it (ImageMagick's import). The driver's own
+  // screenshots stop answering once axe has run over the page.
+  async screenshot(name) {
+    await mkdir(screenshotDir, { recursive: true });
+    const file = path.join(screenshotDir, `${name}.png`);
+    const { x, y, width, height } = await this.driver.manage().window().getRect();
+    const grab = spawn("import", ["-display", this.display, "-window", "root", "-crop", `${width}x${height}+${x}+${y}`, file], {
+      stdio: "ignore",
+    });
+    const [status] = await withBound(once(grab, "exit"), "screenshot");
+    if (status !== 0) throw new Error(`import ended with ${status}`);
+    return file;
+  }
+}

@@ -1,0 +1,193 @@
+// The real launcher in its own web view, driven as a player would through WebDriver, against the
+// project's fake outside services. Each test starts from an empty data directory.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+import { after, before, beforeEach, test } from "node:test";
+import { newHome, openLauncher, sessionOpens, startDisplay } from "./launcher.mjs";
+import { startServices } from "./services.mjs";
+
+const routes = {
+  manifest: "/distribution/static/selbor-launcher/manifest.json",
+  deviceCode: "/microsoft-legacy-login/oauth20_connect.srf",
+  clientJar: "/files/client.jar",
+  mod: "/files/example.jar",
+  runtime: "/runtime/java",
+};
+
+let display;
+let services;
+before(async () => {
+  [display, services] = await Promise.all([startDisplay(), startServices()]);
+});
+after(async () => {
+  await services?.close();
+  await display?.close();
+});
+beforeEach(() => services.serve());
+
+// Runs the test body on a launcher started for a new player's home, then ends the session.
+async function withLauncher(home, body) {
+  const launcher = await openLauncher({ display, services, home });
+  try {
+    await body(launcher.page);
+  } finally {
+    await launcher.close();
+  }
+}
+
+async function withNewPlayer(body) {
+  const home = await newHome();
+  try {
+    await body(home);
+  } finally {
+    await home.remove();
+  }
+}
+
+// Every text the status line showed since the call, kept in the page.
+function recordStages(page) {
+  return page.run(() => {
+    window.shownStages = [];
+    new MutationObserver((records) => {
+      for (const record of records) for (const node of record.addedNodes) window.shownStages.push(node.textContent);
+    }).observe(document.getElementById("status-stage"), { childList: true });
+  });
+}
+
+async function playToTheEnd(page) {
+  await recordStages(page);
+  await page.click("#play");
+  return page.until("the end of the game", () => window.shownStages.includes("Partie terminée") && window.shownStages);
+}
+
+// Whether the element lies wholly inside the window and the dialog, uncovered.
+function inSight(page, selector) {
+  return page.run((target) => {
+    const element = document.querySelector(target);
+    const box = element.getBoundingClientRect();
+    const dialog = document.getElementById("auth-modal").getBoundingClientRect();
+    const inside = box.height > 0 && box.top >= Math.max(0, dialog.top) && box.bottom <= Math.min(innerHeight, dialog.bottom);
+    return inside && element.contains(document.elementFromPoint(box.left + 4, box.top + box.height / 2));
+  }, selector);
+}
+
+function holdsInOrder(args, part) {
+  return args.some((_, start) => part.every((word, i) => args[start + i] === word));
+}
+
+test("a new player: the community's home, sign-in, a first and a second game, sign-out", () =>
+  withNewPlayer((home) =>
+    withLauncher(home, async (page) => {
+      assert.deepEqual(
+        [await page.text("server-name"), await page.text("server-news"), await page.status(), await page.text("play-label")],
+        ["Brumeval", "Saison 3 ouverte", ["Prêt", "1 mod suivi"], "Se connecter"],
+      );
+      // The background comes from the distribution server, moved here at run time: the page's
+      // policy must let it through.
+      await page.until("the background", () => getComputedStyle(document.getElementById("backdrop")).backgroundImage !== "none");
+      assert.equal(await page.policyRefuses(services.env.THORNVALE_ENDPOINT_DISTRIBUTION + "/static/backdrop.png"), false);
+      assert.deepEqual(await page.violations(), [], "home, signed out");
+
+      await page.click("#sign-in");
+      await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
+      assert.deepEqual([await page.text("auth-code"), await page.text("auth-note")], ["E2E-CODE", "En attente de validation…"]);
+      for (const [width, height] of [[1100, 660], [640, 420]]) {
+        await page.resize(width, height);
+        assert.deepEqual([await inSight(page, "#auth-note"), await inSight(page, ".trust")], [true, true], `${width}×${height}`);
+        await page.screenshot(`webview-sign-in-dialog-${width}x${height}`);
+        assert.deepEqual(await page.violations(), [], `dialog at ${width}×${height}`);
+      }
+      await page.resize(1100, 660);
+
+      await services.approveSignIn();
+      await page.until("the player signed in", () => !document.getElementById("auth-modal").open && !document.getElementById("account").classList.contains("hidden"));
+      assert.deepEqual(await page.toast(), ["Connecté en tant que Steve.", false]);
+      assert.equal(await page.text("account-name"), "Steve");
+      await page.until("the skin", () => document.getElementById("account-head").classList.contains("skin"));
+      assert.deepEqual(await page.violations(), [], "home, signed in");
+
+      // The first game, seen in the middle of its downloads.
+      await services.holdMods();
+      await recordStages(page);
+      await page.click("#play");
+      await page.until("the mods' download", () => document.getElementById("status-stage").textContent === "Téléchargement des mods");
+      assert.deepEqual([await page.text("play-label"), await page.run(() => document.activeElement.id)], ["Démarrage…", "play"]);
+      assert.notEqual(await page.text("progress"), null);
+      assert.deepEqual(await page.violations(), [], "launch in progress");
+      await services.releaseMods();
+      const stages = await page.until("the end of the game", () => window.shownStages.includes("Partie terminée") && window.shownStages);
+      for (const stage of ["Préparation…", "Installation de Minecraft 1.21", "Installation de Java", "Démarrage du jeu", "Partie terminée"])
+        assert.ok(stages.includes(stage), `${stage} in ${stages}`);
+      assert.deepEqual([await page.text("play-label"), await page.text("progress")], ["Jouer", null]);
+      const [run] = await home.runs();
+      assert.ok(holdsInOrder(run, ["--username", "Steve", "--uuid", "069a79f444e94726a5befca90e38aaf5"]), run.join(" "));
+      assert.ok(holdsInOrder(run, ["--server", "play.example.net", "--port", "25570"]), run.join(" "));
+      assert.ok(run.includes("-Dcommunity=1"), run.join(" "));
+
+      const downloads = async () => Promise.all([routes.clientJar, routes.mod, routes.runtime].map((route) => services.count(route)));
+      const first = await downloads();
+      assert.deepEqual(first, [1, 1, 1]);
+      const again = await playToTheEnd(page);
+      assert.ok(!again.includes("Installation de Minecraft 1.21"), again.join(" / "));
+      assert.deepEqual(await downloads(), first, "a second game downloads nothing");
+      assert.equal((await home.runs()).length, 2);
+
+      await page.click("#sign-out");
+      await page.until("the player signed out", () => !document.getElementById("sign-in").classList.contains("hidden"));
+      assert.deepEqual(await page.toast(), ["Déconnecté.", false]);
+      assert.equal(await page.text("account"), null);
+    }),
+  ));
+
+test("settings are saved and kept over a restart", () =>
+  withNewPlayer(async (home) => {
+    await withLauncher(home, async (page) => {
+      await page.click('.nav-item[data-view="settings"]');
+      assert.deepEqual(await page.violations(), [], "settings");
+      await page.type("#window-width", "1e3");
+      await page.type("#window-height", "7.2e2");
+      await page.type("#jvm-args", "-Xss4m");
+      await page.click("#fullscreen");
+      await page.click("button[type=submit]");
+      assert.deepEqual(await page.toast(), ["Paramètres enregistrés.", false]);
+    });
+    const saved = JSON.parse(await readFile(path.join(home.dataDir, "settings.json"), "utf8"));
+    assert.deepEqual([saved.windowWidth, saved.windowHeight, saved.extraJvmArgs, saved.fullscreen], [1000, 720, "-Xss4m", true]);
+    await withLauncher(home, async (page) => {
+      await page.click('.nav-item[data-view="settings"]');
+      const form = await page.run(() =>
+        ["window-width", "window-height", "jvm-args"].map((id) => document.getElementById(id).value).concat(document.getElementById("fullscreen").checked),
+      );
+      assert.deepEqual(form, ["1000", "720", "-Xss4m", true]);
+    });
+  }));
+
+test("a failing service is told in French", () =>
+  withNewPlayer(async (home) => {
+    await services.fail("POST", routes.deviceCode, 503);
+    await withLauncher(home, async (page) => {
+      await page.click("#sign-in");
+      const [text, error] = await page.toast();
+      assert.equal(error, true);
+      assert.match(text, /^Erreur .*503/);
+      assert.deepEqual(await page.status(), ["Connexion impossible", text]);
+    });
+
+    await services.fail("GET", routes.manifest, 500);
+    await withLauncher(home, async (page) => {
+      const [stage, reason] = await page.status();
+      assert.equal(stage, "Hors ligne");
+      assert.match(reason, /500/);
+      await page.resize(640, 420);
+      assert.deepEqual(await page.violations(), [], "offline, narrow");
+    });
+  }));
+
+// An automated web view obeys whoever holds the driver's socket: only the player's own argument
+// opens it. A session normally opens in well under a second.
+test("without --automation, or with anything beside it, no driver gets in", () =>
+  withNewPlayer(async (home) => {
+    for (const args of [[], ["--automation", "--other"]])
+      assert.equal(await sessionOpens({ display, services, home, args, bound: 3000 }), false, JSON.stringify(args));
+  }));

@@ -1,0 +1,85 @@
+#include "io/core_timeouts.hpp"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "io/download_all.hpp"
+#include "io/fetch.hpp"
+#include "loaders/fetch_text.hpp"
+#include "testing/fake_https_server.hpp"
+#include "testing/fixtures.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/silent_server.hpp"
+
+namespace launch_core {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeResponse;
+
+// The core's bounds shortened to what a test can wait for; each stalled server below outlasts
+// them by far, and ends by itself long before ctest would give up.
+class CoreTimeoutsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { set_core_timeouts_for_tests({.connect = 500ms, .idle = 1s, .document = 1s}); }
+  void TearDown() override { set_core_timeouts_for_tests({}); }
+
+  // The Network error of a failed result, with curl's text for a time-out in its message.
+  template <class T>
+  static void expect_timed_out(const CoreResult<T>& result) {
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_NE(network->source.message.find(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)), std::string::npos)
+        << network->source.message;
+  }
+
+  static CoreResult<void> download(const std::string& url, const std::filesystem::path& path) {
+    const std::array tasks{DownloadTask{download_check::IfMissing{}, url, path, "file"}};
+    return download_all(tasks, ignore_install_event);
+  }
+
+  testing::ScratchDir scratch;
+};
+
+// A server that takes the connection and never answers the TLS handshake.
+TEST_F(CoreTimeoutsTest, HandshakeThatNeverCompletesIsCutByTheConnectBound) {
+  testing::SilentServer server;
+  expect_timed_out(fetch_text(server.url("/meta.xml")));
+  expect_timed_out(download(server.url("/installer.jar"), scratch / "installer.jar"));
+  EXPECT_EQ(server.connections(), 2);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "installer.jar"));
+}
+
+// A document that keeps coming a byte at a time never trips the idle bound, so only a bound on the
+// whole exchange ends it. Every document fetch goes through fetch_body: loader lists, metadata,
+// the version manifest and version files.
+TEST_F(CoreTimeoutsTest, TricklingDocumentIsCutByTheDocumentBound) {
+  testing::FakeHttpsServer server;
+  server.route("GET", "/slow", FakeResponse{.body = std::string(500, ' '), .trickle = 20ms});
+  expect_timed_out(fetch_text(server.url("/slow")));
+  expect_timed_out(fetch_json(server.url("/slow")));
+}
+
+// A file streamed to disk may take longer than any document as long as data keeps coming.
+TEST_F(CoreTimeoutsTest, TricklingDownloadThatKeepsMovingCompletes) {
+  testing::FakeHttpsServer server;
+  const std::string content(40, 'x');
+  server.route("GET", "/file.jar", FakeResponse{.body = content, .trickle = 50ms});
+  auto done = download(server.url("/file.jar"), scratch / "file.jar");
+  ASSERT_TRUE(done) << done.error().diagnostic();
+  EXPECT_EQ(testing::read_file(scratch / "file.jar"), content);
+}
+
+// The idle bound still ends a download whose body stops coming.
+TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheIdleBound) {
+  testing::FakeHttpsServer server;
+  server.route("GET", "/file.jar", FakeResponse{.body = "xy", .trickle = 10s});
+  expect_timed_out(download(server.url("/file.jar"), scratch / "file.jar"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "file.jar"));
+}
+
+}  // namespace
+}  // namespace launch_core
