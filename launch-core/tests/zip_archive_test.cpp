@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <lzma.h>
 #include <zstd.h>
 
 #include <array>
@@ -219,6 +220,64 @@ TEST(ZipArchive, DataThatDisagreesWithItsRecordFailsAsIo) {
     auto content = read_entry(*opened, opened->entries()[0]);
     ASSERT_FALSE(content);
     EXPECT_EQ(io_code(content.error()), c.error) << content.error().message();
+  }
+}
+
+// An XZ stream of `content` whose LZMA2 filter asks for the dictionary that `dictionary_byte`
+// encodes (40: 4 GiB - 1), with the block header's checksum made right again.
+std::string xz_with_dictionary(std::string_view content, std::uint8_t dictionary_byte) {
+  std::string out(content.size() + 256, '\0');
+  std::size_t size = 0;
+  EXPECT_EQ(lzma_easy_buffer_encode(0, LZMA_CHECK_CRC32, nullptr,
+                                    reinterpret_cast<const std::uint8_t*>(content.data()), content.size(),
+                                    reinterpret_cast<std::uint8_t*>(out.data()), &size, out.size()),
+            LZMA_OK);
+  out.resize(size);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
+  constexpr std::size_t kBlock = 12;  // the block header follows the stream header
+  const std::size_t header_size = (bytes[kBlock] + 1u) * 4;
+  const std::uint8_t flags = bytes[kBlock + 1];
+  std::size_t at = kBlock + 2;
+  const auto skip_number = [&] {
+    while (bytes[at] & 0x80) ++at;
+    ++at;
+  };
+  if (flags & 0x40) skip_number();  // compressed size
+  if (flags & 0x80) skip_number();  // uncompressed size
+  EXPECT_EQ(bytes[at], 0x21);       // the LZMA2 filter, with one byte of properties
+  EXPECT_EQ(bytes[at + 1], 0x01);
+  bytes[at + 2] = dictionary_byte;
+  const std::uint32_t crc = lzma_crc32(bytes + kBlock, header_size - 4, 0);
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[kBlock + header_size - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return out;
+}
+
+// The decoder's dictionary is allocated as the stream's header asks, before any data: a header
+// asking for gigabytes is refused as out of memory instead of being granted.
+TEST(ZipArchive, DictionaryBeyondTheMemoryLimitIsRefused) {
+  ::testing::ScratchDir dir;
+  const std::string content = "a small entry";
+  struct Case {
+    std::string what;
+    std::uint16_t method;
+    std::string data;
+  };
+  const Case cases[] = {
+      // The ZIP LZMA header (version, properties size 5), then lc/lp/pb and a 4 GiB - 1 dictionary.
+      {"lzma", zip::method::Lzma,
+       std::string("\x10\x02\x05\x00\x5d\xff\xff\xff\xff", 9) + std::string(16, '\0')},
+      {"xz", zip::method::Xz, xz_with_dictionary(content, 40)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::testing::ZipBuilder().add_compressed("x", c.method, c.data, content).write(dir / "a.zip");
+    auto opened = ZipArchive::open(dir / "a.zip");
+    ASSERT_TRUE(opened);
+    auto read = read_entry(*opened, opened->entries()[0]);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(io_code(read.error()), std::make_error_code(std::errc::not_enough_memory))
+        << read.error().message();
   }
 }
 

@@ -137,7 +137,7 @@ struct Refusal {
 constexpr std::size_t kNetwork = 0, kFormat = 2, kOther = 7;
 
 TEST_F(PlayerSkin, Refusals) {
-  const auto at_texture_server = [this](std::string_view payload_skin) {
+  const auto at_texture_server = [](std::string_view payload_skin) {
     return FakeResponse{.body = profile_with_payload(
                             fmt::format(R"({{"textures":{{"SKIN":{{"url":"{}"}}}}}})", payload_skin))};
   };

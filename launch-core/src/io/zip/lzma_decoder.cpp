@@ -11,6 +11,11 @@
 namespace launch_core::zip {
 namespace {
 
+// The dictionary is allocated as the stream's header asks, before any data is decoded: without a
+// ceiling a few bytes of a hostile archive cost gigabytes. The presets of the usual tools stay far
+// below it (the largest, xz -9 and 7-Zip's ultra, use 64 MiB).
+constexpr std::uint64_t kMemoryLimit = 256u << 20;
+
 // Both LZMA forms go through liblzma: XZ entries are whole .xz streams, while an LZMA entry is a
 // raw LZMA1 stream behind a small ZIP header, which we turn into the header of the legacy .lzma
 // format so that liblzma's decoder for that format reads it.
@@ -26,7 +31,7 @@ class LzmaDecoder final : public EntryDecoder {
   LzmaDecoder& operator=(const LzmaDecoder&) = delete;
   ~LzmaDecoder() override { lzma_end(&stream_); }
 
-  bool init_xz() { return lzma_stream_decoder(&stream_, UINT64_MAX, 0) == LZMA_OK; }
+  bool init_xz() { return lzma_stream_decoder(&stream_, kMemoryLimit, 0) == LZMA_OK; }
 
   CoreResult<std::size_t> decode(std::span<std::byte> out) override {
     if (format_ == Format::Lzma && !header_read_) {
@@ -86,7 +91,7 @@ class LzmaDecoder final : public EntryDecoder {
     std::copy_n(chunk->data() + kZipHeaderSize, kPropertiesSize, alone_header_.begin());
     for (std::size_t i = 0; i < 8; ++i)
       alone_header_[kPropertiesSize + i] = static_cast<std::byte>(lzma_size_ >> (8 * i));
-    if (lzma_alone_decoder(&stream_, UINT64_MAX) != LZMA_OK)
+    if (lzma_alone_decoder(&stream_, kMemoryLimit) != LZMA_OK)
       return io_fail(std::make_error_code(std::errc::not_enough_memory));
     feed(alone_header_);
     rest_ = chunk->subspan(kZipHeaderSize + kPropertiesSize);
