@@ -104,6 +104,9 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
   auto client = app_http_client();
   if (!client) return app_fail(std::move(client.error()));
   reporter.set_stage(download_stage(plan.downloads));
+  std::set<fs::path> directories;
+  for (const auto& item : plan.downloads) directories.insert(item.target.parent_path());
+  for (const auto& directory : directories) remove_leftover_parts(directory);
   const std::uint64_t count = plan.downloads.size();
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto& item = plan.downloads[i];

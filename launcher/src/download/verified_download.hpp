@@ -34,6 +34,12 @@ struct DownloadRequest {
 // a download never writes over a file that another entry placed.
 std::filesystem::path part_path(const std::filesystem::path& destination);
 
+// Removes from the directory the part_path files that a launcher killed mid-download left behind:
+// their names are never taken again, so nothing else would ever replace or remove them. Only one
+// launcher runs on a data directory and it syncs one manifest at a time, so no download of its own
+// is under way when it sweeps. Failures are ignored: a leftover only takes room.
+void remove_leftover_parts(const std::filesystem::path& directory);
+
 // Whether two hexadecimal digests are the same text, ignoring the case of A to Z.
 bool same_hex_digest(std::string_view a, std::string_view b);
 

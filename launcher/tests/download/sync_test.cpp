@@ -1,10 +1,15 @@
 #include "download/sync.hpp"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "download/verified_download.hpp"
 #include "download_test_support.hpp"
@@ -369,6 +374,47 @@ TEST_F(SyncGameFiles, EveryEntryKeepsItsOwnFile) {
     EXPECT_EQ(state.managedFiles, expected);
     EXPECT_EQ(last_log_line(), log);
   }
+}
+
+TEST_F(SyncGameFiles, APartialFileLeftByAKilledSyncIsRemovedByTheNext) {
+  const std::string mod = "mod bytes";
+  // The first sync gets the reply's head, opens its partial file and waits for the body: it is
+  // killed there, as a launcher killed mid-download is.
+  server.route("GET", launcher_dir + "mods/a.jar",
+               FakeResponse{.body = mod, .trickle = std::chrono::seconds(1)});
+  const auto leftovers = [&] {
+    std::set<std::string> names;
+    if (fs::exists(game("mods"))) {
+      for (const auto& name : names_in(game("mods"))) {
+        if (name.starts_with(".thornvale-")) names.insert(name);
+      }
+    }
+    return names;
+  };
+  const std::string data_arg = scratch.path().string();
+  const char* argv[] = {THORNVALE_KILLABLE_WORKER, "sync", data_arg.c_str(), "mods/a.jar", nullptr};
+  pid_t worker = -1;
+  ASSERT_EQ(::posix_spawn(&worker, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  // Bounded only so that a broken sync cannot hang the suite.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (leftovers().empty() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(worker, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(worker, &status, 0), worker);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(leftovers().size(), 1u);
+
+  server.reset();
+  publish("mods/a.jar", mod);
+  Manifest manifest;
+  manifest.mods = {{.path = "mods/a.jar"}};
+  auto synced = sync(manifest);
+
+  ASSERT_TRUE(synced) << synced.error().diagnostic();
+  EXPECT_EQ(names_in(game("mods")), std::set<std::string>{"a.jar"});
+  EXPECT_EQ(read_file(game("mods/a.jar")), mod);
 }
 
 }  // namespace

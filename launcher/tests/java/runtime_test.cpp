@@ -431,7 +431,7 @@ TEST_F(InstallJavaRuntime, AnInstallKilledMidWayIsInstalledAgain) {
   // A program of its own rather than a fork: a child forked from this many-threaded test could
   // hang on a lock that another thread held at the fork.
   const std::string data_arg = data.path().string();
-  const char* argv[] = {THORNVALE_INSTALL_RUNTIME_CHILD, data_arg.c_str(), "jre-test", nullptr};
+  const char* argv[] = {THORNVALE_KILLABLE_WORKER, "install-runtime", data_arg.c_str(), "jre-test", nullptr};
   pid_t installer = -1;
   ASSERT_EQ(::posix_spawn(&installer, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   // Bounded only so that a broken install cannot hang the suite.
