@@ -108,16 +108,19 @@ export async function openHarness() {
 }
 
 // Waits for every running animation and transition of the page to end, except those that repeat
-// for ever (the busy and indeterminate states).
+// for ever (the busy and indeterminate states). A transition that the page cancels (its element
+// hidden, or a new state starting another) rejects its promise: it has ended too, and what replaced
+// it is waited for in the next round.
 export function settle(page) {
-  return page.evaluate(() =>
-    Promise.all(
-      document
+  return page.evaluate(async () => {
+    for (;;) {
+      const running = document
         .getAnimations()
-        .filter((animation) => animation.effect.getComputedTiming().iterations !== Infinity)
-        .map((animation) => animation.finished),
-    ),
-  );
+        .filter((animation) => animation.playState !== "finished" && animation.effect.getComputedTiming().iterations !== Infinity);
+      if (running.length === 0) return;
+      await Promise.all(running.map((animation) => animation.finished.catch(() => {})));
+    }
+  });
 }
 
 // What the script does to switch views, for tests that need the settings view on screen.
