@@ -138,11 +138,15 @@ XvfbDisplay::XvfbDisplay(Options options) : options_(options) {
   }
   name_ = ":" + number.substr(0, number.find('\n'));
   if (!options_.window_manager) return;
-  window_manager_ = spawn({"openbox"}, {{"DISPLAY", name_}}, -1);
+  const auto start_manager = [&] { return spawn({"openbox"}, {{"DISPLAY", name_}}, -1); };
+  window_manager_ = start_manager();
   // The manager is ready once it publishes the current desktop; a loaded machine may take a while.
+  // On a loaded machine openbox sometimes fails to open the display it was given and exits at once
+  // ("Failed to open the display"): it is started again rather than waited for in vain.
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < deadline) {
     if (run_on_display(*this, {"xdotool", "get_desktop"}).status == 0) return;
+    if (wait_pid(window_manager_, 0ms)) window_manager_ = start_manager();
     std::this_thread::sleep_for(50ms);
   }
   // The destructor does not run for a constructor that throws.
