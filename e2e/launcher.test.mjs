@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, beforeEach, test } from "node:test";
-import { newHome, openLauncher, sessionOpens, startDisplay } from "./launcher.mjs";
+import { askSession, newHome, openLauncher, startDisplay } from "./launcher.mjs";
 import { startServices } from "./services.mjs";
 
 const routes = {
@@ -14,6 +14,9 @@ const routes = {
   mod: "/files/example.jar",
   runtime: "/runtime/java",
 };
+
+// A test normally ends within a minute; past this it has hung, and fails rather than hold the run.
+const bound = { timeout: 240_000 };
 
 let display;
 let services;
@@ -76,7 +79,7 @@ function holdsInOrder(args, part) {
   return args.some((_, start) => part.every((word, i) => args[start + i] === word));
 }
 
-test("a new player: the community's home, sign-in, a first and a second game, sign-out", () =>
+test("a new player: the community's home, sign-in, a first and a second game, sign-out", bound, () =>
   withNewPlayer((home) =>
     withLauncher(home, async (page) => {
       assert.deepEqual(
@@ -140,7 +143,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
     }),
   ));
 
-test("settings are saved and kept over a restart", () =>
+test("settings are saved and kept over a restart", bound, () =>
   withNewPlayer(async (home) => {
     await withLauncher(home, async (page) => {
       await page.click('.nav-item[data-view="settings"]');
@@ -163,7 +166,7 @@ test("settings are saved and kept over a restart", () =>
     });
   }));
 
-test("a failing service is told in French", () =>
+test("a failing service is told in French", bound, () =>
   withNewPlayer(async (home) => {
     await services.fail("POST", routes.deviceCode, 503);
     await withLauncher(home, async (page) => {
@@ -185,9 +188,12 @@ test("a failing service is told in French", () =>
   }));
 
 // An automated web view obeys whoever holds the driver's socket: only the player's own argument
-// opens it. A session normally opens in well under a second.
-test("without --automation, or with anything beside it, no driver gets in", () =>
+// opens it. A session normally opens in well under a second; the launcher must be up, its window
+// shown, for a refusal to count.
+test("without --automation, or with anything beside it, no driver gets in", bound, () =>
   withNewPlayer(async (home) => {
-    for (const args of [[], ["--automation", "--other"]])
-      assert.equal(await sessionOpens({ display, services, home, args, bound: 3000 }), false, JSON.stringify(args));
+    for (const args of [[], ["--automation", "--other"]]) {
+      const { opened, running } = await askSession({ display, services, home, args, bound: 3000 });
+      assert.deepEqual([opened, running], [false, true], JSON.stringify(args));
+    }
   }));
