@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { createWriteStream } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
-import { createServer } from "node:net";
+import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { Builder, By } from "selenium-webdriver";
@@ -44,7 +44,7 @@ export async function startDisplay() {
   };
 }
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.on("error", reject);
@@ -226,6 +226,19 @@ export async function askSession({ display, services, home, args, bound, env, me
     const seen = await meanwhile(launcher);
     return { opened, running: (await server.launchers()).includes(launcher), seen };
   }, server.stop);
+}
+
+// Whether something accepts connections on the address ("host:port").
+export function listening(address) {
+  const at = address.lastIndexOf(":");
+  return new Promise((resolve) => {
+    const socket = createConnection({ host: address.slice(0, at), port: Number(address.slice(at + 1)) });
+    socket.once("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once("error", () => resolve(false));
+  });
 }
 
 // The page as the player sees it, and the player's hands.

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, beforeEach, test } from "node:test";
-import { askSession, newHome, openLauncher, startDisplay } from "./launcher.mjs";
+import { askSession, freePort, listening, newHome, openLauncher, startDisplay } from "./launcher.mjs";
 import { startServices } from "./services.mjs";
 
 const routes = {
@@ -187,13 +187,23 @@ test("a failing service is told in French", bound, () =>
     });
   }));
 
-// An automated web view obeys whoever holds the driver's socket: only the player's own argument
-// opens it. A session normally opens in well under a second; the launcher must be up, its window
-// shown, for a refusal to count.
-test("without --automation, or with anything beside it, no driver gets in", bound, () =>
+// An automated web view obeys whoever holds the driver's socket, and so does WebKit's remote
+// inspector (which the driver itself also names to the launcher): only the player's own argument
+// opens either. A session normally opens in well under a second; the launcher must be up, its
+// window shown, for a refusal to count.
+test("without --automation, or with anything beside it, no driver or inspector gets in", bound, () =>
   withNewPlayer(async (home) => {
     for (const args of [[], ["--automation", "--other"]]) {
-      const { opened, running } = await askSession({ display, services, home, args, bound: 3000 });
+      const env = { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${await freePort()}` };
+      // Every inspector address the launcher was started with, and whether something answers there.
+      const meanwhile = async (launcher) => {
+        const variables = (await readFile(`/proc/${launcher}/environ`, "utf8")).split("\0");
+        const addresses = variables.filter((variable) => variable.startsWith("WEBKIT_INSPECTOR_")).map((variable) => variable.split("="));
+        return Promise.all(addresses.map(async ([name, address]) => [name, await listening(address)]));
+      };
+      const { opened, running, seen } = await askSession({ display, services, home, args, bound: 3000, env, meanwhile });
       assert.deepEqual([opened, running], [false, true], JSON.stringify(args));
+      assert.ok(seen.some(([name]) => name === "WEBKIT_INSPECTOR_HTTP_SERVER"), JSON.stringify(seen));
+      assert.deepEqual(seen.filter(([, answers]) => answers), [], JSON.stringify(args));
     }
   }));
