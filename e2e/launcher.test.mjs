@@ -5,6 +5,7 @@ import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, beforeEach, test } from "node:test";
 import { askSession, freePort, listening, newHome, openLauncher, startDisplay } from "./launcher.mjs";
+import { pause } from "./processes.mjs";
 import { startServices } from "./services.mjs";
 
 const routes = {
@@ -207,3 +208,18 @@ test("without --automation, or with anything beside it, no driver or inspector g
       assert.deepEqual(seen.filter(([, answers]) => answers), [], JSON.stringify(args));
     }
   }));
+
+// The launcher must live through the web engine's own clean-up of an idle page: ten seconds
+// without a word between the page and the launcher were enough to end it once.
+test("a launcher left idle still plays", bound, () =>
+  withNewPlayer((home) =>
+    withLauncher(home, async (page) => {
+      await pause(30_000);
+      await page.click("#sign-in");
+      await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
+      await services.approveSignIn();
+      await page.until("the player signed in", () => !document.getElementById("account").classList.contains("hidden"));
+      const stages = await playToTheEnd(page);
+      assert.ok(stages.includes("Démarrage du jeu"), stages.join(" / "));
+    }),
+  ));
