@@ -17,7 +17,7 @@ const routes = {
 };
 
 // A test normally ends within a minute; past this it has hung, and fails rather than hold the run.
-const bound = { timeout: 240_000 };
+const timeLimit = { timeout: 240_000 };
 
 let display;
 let services;
@@ -80,7 +80,7 @@ function holdsInOrder(args, part) {
   return args.some((_, start) => part.every((word, i) => args[start + i] === word));
 }
 
-test("a new player: the community's home, sign-in, a first and a second game, sign-out", bound, () =>
+test("a new player: the community's home, sign-in, a first and a second game, sign-out", timeLimit, () =>
   withNewPlayer((home) =>
     withLauncher(home, async (page) => {
       assert.deepEqual(
@@ -144,7 +144,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
     }),
   ));
 
-test("settings are saved and kept over a restart", bound, () =>
+test("settings are saved and kept over a restart", timeLimit, () =>
   withNewPlayer(async (home) => {
     await withLauncher(home, async (page) => {
       await page.click('.nav-item[data-view="settings"]');
@@ -167,7 +167,7 @@ test("settings are saved and kept over a restart", bound, () =>
     });
   }));
 
-test("a failing service is told in French", bound, () =>
+test("a failing service is told in French", timeLimit, () =>
   withNewPlayer(async (home) => {
     await services.fail("POST", routes.deviceCode, 503);
     await withLauncher(home, async (page) => {
@@ -189,10 +189,10 @@ test("a failing service is told in French", bound, () =>
   }));
 
 // An automated web view obeys whoever holds the driver's socket, and so does WebKit's remote
-// inspector (which the driver itself also names to the launcher): only the player's own argument
-// opens either. A session normally opens in well under a second; the launcher must be up, its
-// window shown, for a refusal to count.
-test("without --automation, or with anything beside it, no driver or inspector gets in", bound, () =>
+// inspector on the address its variable names: only the player's own argument opens either. A
+// session normally opens in well under a second; the launcher must be up, its window shown, for a
+// refusal to count.
+test("without --automation, or with anything beside it, no driver or inspector gets in", timeLimit, () =>
   withNewPlayer(async (home) => {
     for (const args of [[], ["--automation", "--other"]]) {
       const env = { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${await freePort()}` };
@@ -211,7 +211,7 @@ test("without --automation, or with anything beside it, no driver or inspector g
 
 // The launcher must live through the web engine's own clean-up of an idle page: ten seconds
 // without a word between the page and the launcher were enough to end it once.
-test("a launcher left idle still plays", bound, () =>
+test("a launcher left idle still plays", timeLimit, () =>
   withNewPlayer((home) =>
     withLauncher(home, async (page) => {
       await pause(30_000);
