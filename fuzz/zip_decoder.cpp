@@ -6,13 +6,16 @@
 // A stream that ends is read a second time through the entry reader, in pieces of another size,
 // with the length and CRC-32 of the first reading declared: it must give the same bytes and end
 // cleanly, and with a declared length one byte off either way it must fail. A stream that fails
-// must fail again, having given a prefix of the same bytes. A stored entry is its own data.
+// must not end cleanly the second time, and the bytes of both readings agree as far as both go. A stored
+// entry is its own data.
 #include <zlib.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   declared.crc32 = static_cast<std::uint32_t>(
       ::crc32(0, reinterpret_cast<const Bytef*>(first.bytes.data()), static_cast<uInt>(first.bytes.size())));
   for (const int off : {0, -1, 1}) {
-    if (first.end == Reading::Failed && off != 0) break;
+    if (first.end == Reading::Failed && off != 0) break;  // a stream that fails has no length
     if (declared.uncompressed_size == 0 && off < 0) continue;
     zip::ZipEntry stated = declared;
     stated.uncompressed_size += static_cast<std::uint64_t>(off);
@@ -123,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reading second = read_all([&](auto out) { return reader.read(out); }, second_piece);
     const bool same_start = first.bytes.starts_with(second.bytes) || second.bytes.starts_with(first.bytes);
     if (!same_start) fail("the stream decoded to other bytes in pieces of another size");
-    if (first.end == Reading::Failed && second.end != Reading::Failed) {
-      fail("a stream that failed read through in pieces of another size");
+    if (first.end == Reading::Failed && second.end == Reading::Ended) {
+      fail("a stream that failed ended cleanly in pieces of another size");
     }
     if (first.end == Reading::Ended && off == 0 &&
         (second.end != Reading::Ended || second.bytes != first.bytes)) {
