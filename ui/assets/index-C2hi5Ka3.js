@@ -36,6 +36,8 @@ let accountRender = 0;
 let signInRun = null;
 // True while the dialog waits for Microsoft; however it is then closed, the launcher must stop waiting.
 let dialogWaiting = false;
+// True once "bootstrap" has failed: the page then cannot tell whether a player is signed in.
+let startFailed = false;
 const el = {};
 
 function errorText(error) {
@@ -103,7 +105,8 @@ function showError(error) {
 
 function playLabel() {
   if (busy) return "Démarrage…";
-  return currentAccount ? "Jouer" : "Se connecter";
+  // After a failed start a press plays (see play), so it reads as such.
+  return currentAccount || startFailed ? "Jouer" : "Se connecter";
 }
 
 function renderAccount() {
@@ -317,7 +320,10 @@ async function startPlay() {
 
 async function play() {
   if (busy) return;
-  if (!currentAccount && !(await signIn())) return;
+  // After a failed start, a player who is signed in would be sent through a sign-in that waits for
+  // Microsoft and ends on the same fault; the launcher knows the account, and its answer to "play"
+  // says what stands in the way.
+  if (!currentAccount && !startFailed && !(await signIn())) return;
   await startPlay();
 }
 
@@ -451,6 +457,7 @@ async function start() {
   try {
     bootResult = await launcher.invoke("bootstrap");
   } catch (error) {
+    startFailed = true;
     setStatus("Démarrage impossible", errorText(error), true);
     showError(error);
     return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "json/json.hpp"
 #include "launch/game_event.hpp"
 #include "launcher_log.hpp"
+#include "probe_test_support.hpp"
 #include "store/account_store.hpp"
 #include "store/install_state.hpp"
 #include "store/settings.hpp"
@@ -31,6 +33,7 @@ namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using auth_test::answer_chain;
 using auth_test::json_reply;
 using auth_test::route_path;
@@ -281,6 +284,13 @@ bool holds_in_order(const std::vector<std::string>& args, const std::vector<std:
   return std::ranges::search(args, part).begin() != args.end();
 }
 
+// The runtime index answers an error page ("absent") and no java answers on PATH: the runtime's
+// failure, kind included, then what to do about it.
+const std::string kNoJava =
+    "Erreur d'installation : Erreur d'installation : liste des runtimes Java illisible (parse error at line "
+    "1, column 1: syntax error while parsing value - invalid literal; last read: 'a'). Installe Java 21 "
+    "manuellement puis réessaie";
+
 const std::string kSynchronised = "synchronisation : 1 téléchargé(s), 0 supprimé(s), 0 inchangé(s)";
 
 TEST_F(PlayPipelineTest, AFreshRunInstallsEverythingAndFollowsTheGameToItsEnd) {
@@ -475,6 +485,17 @@ TEST_F(PlayPipelineTest, WithoutAnInstallableRuntimeTheSystemJavaStartsTheGameBy
   EXPECT_NE(std::ranges::find(lines, "java : java"), lines.end());
 }
 
+TEST_F(PlayPipelineTest, ASystemJavaThatNeverAnswersEndsThePlayAsNoJavaAndIsEnded) {
+  const probe_test::ShortProbeBound bound(300ms);
+  server.route("GET", runtime_index_path(), FakeResponse{.status = 404, .body = "absent"});
+  write_text(data / "system/java", "#!/bin/sh\nexec /bin/sleep infinity\n", kExecutable);
+  ::setenv("PATH", (data / "system").c_str(), 1);
+
+  EXPECT_EQ(failure_text(play()), kNoJava);
+  EXPECT_TRUE(probe_test::no_child_left());
+  EXPECT_TRUE(recorder.game_events().empty());
+}
+
 TEST_F(PlayPipelineTest, ARuntimeCutShortIsInstalledAgainByTheNextPlay) {
   server.route("GET", "/runtime/modules", FakeResponse{.body = kModules, .abort_after = 40000});
   ::setenv("PATH", (data / "nothing").c_str(), 1);
@@ -533,12 +554,6 @@ TEST_F(PlayPipelineTest, AFailureAtEachStepAnswersItsText) {
     std::function<std::string(const PlayRoad&)> text;
   };
   auto fixed = [](std::string text) { return [text](const PlayRoad&) { return text; }; };
-  // The runtime index answers an error page and no java runs on PATH: the runtime's failure, kind
-  // included, then what to do about it.
-  const std::string kNoJava = kInstall + kInstall +
-                              "liste des runtimes Java illisible (parse error at line 1, column 1: syntax "
-                              "error while parsing value - "
-                              "invalid literal; last read: 'a'). Installe Java 21 manuellement puis réessaie";
   const Case cases[] = {
       {"manifest refused",
        [](auto& t) {
