@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -23,8 +24,11 @@ namespace fs = std::filesystem;
 using launch_core::UniqueFd;
 using namespace std::chrono_literals;
 
-// How long a name in use may take to answer. A launcher answers at once, even while it is still
-// starting, as long as its queue has room; one that is stopped never does.
+using Clock = std::chrono::steady_clock;
+
+// How long a start waits for the names in use to answer, all of them together. A launcher answers
+// at once, even while it is still starting, as long as its queue has room; one that is stopped
+// never does.
 constexpr auto kAnswerTime = 2s;
 // Later starts that may wait in the queue of a launcher that is busy for a moment.
 constexpr int kQueue = 8;
@@ -65,11 +69,15 @@ enum class Answer {
 
 // Connects to a name and reads who listens on it from the connected socket's credentials, which the
 // kernel fills in at connect time, before the listener accepts.
-Answer ask(const ChannelAddress& channel) {
+Answer ask(const ChannelAddress& channel, Clock::time_point deadline) {
   const UniqueFd asking(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!asking.valid()) return Answer::Silent;
-  // On a full queue connect waits for room; the send time-out is what bounds that wait.
-  const timeval limit{.tv_sec = std::chrono::seconds(kAnswerTime).count(), .tv_usec = 0};
+  // On a full queue connect waits for room; the send time-out is what bounds that wait (zero would
+  // mean for ever, hence at least a millisecond once the deadline has passed).
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::max<Clock::duration>(deadline - Clock::now(), 1ms));
+  const timeval limit{.tv_sec = static_cast<time_t>(wait.count() / 1'000'000),
+                      .tv_usec = static_cast<suseconds_t>(wait.count() % 1'000'000)};
   if (::setsockopt(asking.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return Answer::Silent;
   while (::connect(asking.get(), as_address(channel), channel.length) != 0) {
     if (errno == EINTR) continue;
@@ -97,27 +105,29 @@ std::string channel_name(const fs::path& data_dir, int index) {
 
 ChannelClaim claim_channel(const fs::path& data_dir) {
   ChannelClaim claim;
+  const auto deadline = Clock::now() + kAnswerTime;
   for (int index = 0; index < kChannelNames; ++index) {
     const auto channel = channel_address(data_dir, index);
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     while (true) {
       auto bound = bind_listening(channel);
       if (bound) {
         claim.listening = std::move(*bound);
+        claim.unasked = index + 1;
         return claim;
       }
       if (bound.error() != std::errc::address_in_use) {
         claim.failure = AppError(bound.error());
+        claim.unasked = index;
         return claim;
       }
-      const auto answer = ask(channel);
+      const auto answer = ask(channel, deadline);
       if (answer == Answer::Ours) {
         claim.held_by_ours = true;
         return claim;
       }
       if (answer == Answer::Silent) claim.passed_silent = true;
       // A launcher listens right after it binds, so a name that stays without a listener is not one.
-      if (answer != Answer::Nobody || std::chrono::steady_clock::now() >= deadline) break;
+      if (answer != Answer::Nobody || Clock::now() >= deadline) break;
       std::this_thread::sleep_for(10ms);
     }
   }
@@ -125,9 +135,10 @@ ChannelClaim claim_channel(const fs::path& data_dir) {
   return claim;
 }
 
-void ask_to_come_to_front(const fs::path& data_dir) {
-  for (int index = 0; index < kChannelNames; ++index)
-    if (ask(channel_address(data_dir, index)) == Answer::Ours) return;
+void ask_to_come_to_front(const fs::path& data_dir, int first) {
+  const auto deadline = Clock::now() + kAnswerTime;
+  for (int index = first; index < kChannelNames; ++index)
+    if (ask(channel_address(data_dir, index), deadline) == Answer::Ours) return;
 }
 
 }  // namespace launcher

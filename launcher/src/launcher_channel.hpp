@@ -32,15 +32,17 @@ struct ChannelClaim {
   bool passed_silent = false;
   // Why no name was bound, when none was.
   std::optional<AppError> failure;
+  // The first name not asked yet: every name before it was in use and not by a launcher of this user.
+  int unasked = kChannelNames;
 };
 
 // Binds the first name of the directory that is free, asking the holder of each name in use who it
-// is on the way. Waits about two seconds at most for each name that does not answer.
+// is on the way. Waits about two seconds at most for the names that do not answer.
 ChannelClaim claim_channel(const std::filesystem::path& data_dir);
 
 // Asks the launcher of this user that holds the directory to come to the front, through the first
-// of its names whose listener is of this user. Does not wait for it to answer, and at most about two
-// seconds for each name whose queue is full.
-void ask_to_come_to_front(const std::filesystem::path& data_dir);
+// of its names from `first` on whose listener is of this user. Does not wait for it to answer, and
+// at most about two seconds for the names whose queue is full.
+void ask_to_come_to_front(const std::filesystem::path& data_dir, int first = 0);
 
 }  // namespace launcher

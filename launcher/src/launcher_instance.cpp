@@ -84,9 +84,9 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
   if (channel.held_by_ours) return std::optional<LauncherInstance>();
   auto lock = lock_directory(data_dir);
   if (lock.busy) {
-    // The holder answers on another name, or not at all; this start's own name must not be asked.
+    // The holder answers on a name not asked yet, or not at all; this start's own name is let go.
     channel.listening = UniqueFd(-1);
-    ask_to_come_to_front(data_dir);
+    ask_to_come_to_front(data_dir, channel.unasked);
     return std::optional<LauncherInstance>();
   }
   // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.

@@ -389,12 +389,29 @@ INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger, ::testing::Values
                            return std::string(info.param ? "WhoseQueueIsFull" : "WhoAnswers");
                          });
 
-TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
-  fs::create_directories(data_dir() / "launcher.lock");
+std::vector<std::string> every_channel_name(const fs::path& data_dir) {
   std::vector<std::string> names;
   for (int index = 0; index < launcher::kChannelNames; ++index)
-    names.push_back(launcher::channel_name(data_dir(), index));
-  const ForeignListener stranger(names, false);
+    names.push_back(launcher::channel_name(data_dir, index));
+  return names;
+}
+
+// With every name held by another user's program that never answers, the lock file alone guards.
+TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
+  const ForeignListener stranger(every_channel_name(data_dir()), true);
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped, 60s)) << first->output();
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << first->output();
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+}
+
+TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
+  fs::create_directories(data_dir() / "launcher.lock");
+  const ForeignListener stranger(every_channel_name(data_dir()), false);
   testing::XvfbDisplay display;
 
   auto app = start(display, "unguarded.log");
