@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "auth_test_support.hpp"
+#include "commands/bootstrap.hpp"
 #include "io/hash.hpp"
 #include "json/json.hpp"
 #include "launch/game_event.hpp"
 #include "launcher_log.hpp"
+#include "reply_test_support.hpp"
+#include "shell/runtime.hpp"
 #include "store/account_store.hpp"
 #include "store/install_state.hpp"
 #include "store/settings.hpp"
@@ -761,18 +764,37 @@ TEST_F(PlayPipelineTest, AnUnexpectedFailureIsLoggedAndAnsweredAsAnInternalError
   }
 }
 
+// The refresh token of an account, which tells apart every account these tests keep.
+std::optional<std::string> token_of(const std::optional<StoredAccount>& account) {
+  return account ? std::optional(account->refreshToken) : std::nullopt;
+}
+
+// What the page shows at start-up: the player's name, or the command's failure.
+std::string start_up_account(AppState& state) {
+  shell::Runtime runtime{1, 1};
+  const auto result =
+      reply_test::replied<BootstrapResult>([&](auto reply) { bootstrap(state, runtime, std::move(reply)); });
+  if (!result) return result.error().display();
+  return result->account ? result->account->username : "(nobody signed in)";
+}
+
 // The disk fills up between two plays; the second needs no download, so it fails only where it
-// writes the account whose token the service has just rotated.
+// writes the account whose token the service has just rotated. Then the disk is freed and the
+// launcher goes on.
 TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
   struct Case {
     const char* name;
     std::function<void(PlayRoad&)> while_full;
-    std::string answer;
+    std::function<std::string(PlayRoad&)> then;
+    std::string outcome;
     std::optional<std::string> stored_token;
   };
+  auto play = [](PlayRoad& t) { return t.failure_text(t.play()); };
   const Case cases[] = {
-      {"nothing but freeing the disk", [](PlayRoad&) {}, "(succeeded)", "refresh-4"},
-      {"a sign-out", [](PlayRoad& t) { ASSERT_TRUE(t.state.account.sign_out()); },
+      {"the next play", [](PlayRoad&) {}, play, "(succeeded)", "refresh-4"},
+      {"the start-up page", [](PlayRoad&) {}, [](PlayRoad& t) { return start_up_account(t.state); }, "Steve",
+       "refresh-3"},
+      {"a sign-out first", [](PlayRoad& t) { ASSERT_TRUE(t.state.account.sign_out()); }, play,
        "Erreur de connexion Microsoft : aucun compte connecté", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -796,9 +818,8 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
 
     c.while_full(t);
     disk->free();
-    EXPECT_EQ(t.failure_text(t.play()), c.answer);
-    const auto stored = load_account(t.data.path());
-    EXPECT_EQ(stored ? std::optional(stored->refreshToken) : std::nullopt, c.stored_token);
+    EXPECT_EQ(c.then(t), c.outcome);
+    EXPECT_EQ(token_of(load_account(t.data.path())), c.stored_token);
   }
 }
 
@@ -809,11 +830,11 @@ TEST_F(PlayPipelineTest, ASignOutOrSignInDuringThePlaysSignInStaysDone) {
   struct Case {
     const char* name;
     std::function<AppResult<void>(AccountHolder&)> meanwhile;
-    std::optional<StoredAccount> signed_in_after;
+    std::optional<std::string> token_after;
   };
   const Case cases[] = {
       {"sign-out", [](AccountHolder& accounts) { return accounts.sign_out(); }, std::nullopt},
-      {"sign-in", [&](AccountHolder& accounts) { return accounts.sign_in(alex); }, alex},
+      {"sign-in", [&](AccountHolder& accounts) { return accounts.sign_in(alex); }, "alex-refresh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -829,9 +850,9 @@ TEST_F(PlayPipelineTest, ASignOutOrSignInDuringThePlaysSignInStaysDone) {
 
     EXPECT_EQ(t.failure_text(played.get()), "(succeeded)");
     EXPECT_EQ(t.java_runs().size(), 1u) << "the game started";
-    EXPECT_EQ(load_account(t.data.path()), c.signed_in_after);
+    EXPECT_EQ(token_of(load_account(t.data.path())), c.token_after);
     const auto held = t.state.account.current();
-    EXPECT_EQ(held ? std::optional(held->account) : std::nullopt, c.signed_in_after);
+    EXPECT_EQ(token_of(held ? std::optional(held->account) : std::nullopt), c.token_after);
   }
 }
 
