@@ -20,9 +20,10 @@ std::string remote_url(const RemoteFile& entry);
 
 // Makes <data>/instance hold every mod and file the manifest lists: downloads what is missing or
 // differs (honouring each entry's overwrite policy), removes mod archives the manifest no longer
-// lists, records what it manages as the state's managedFiles, saves the state and logs a summary.
-// Every path is checked before anything is fetched. The first failure ends the run, leaving the
-// files placed so far and state.json as they were.
+// lists, records what it manages as the state's managedFiles, saves the state (unless a repair
+// came meanwhile, see RunInstallState::save) and logs a summary. Every path is checked before
+// anything is fetched. The first failure ends the run, leaving the files placed so far and
+// state.json as they were.
 AppResult<void> sync_game_files(const Manifest& manifest, RunInstallState& state,
                                 const std::filesystem::path& data_dir, ProgressReporter& reporter);
 
