@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   if (work == "sync") {
     launcher::Manifest manifest;
     for (const char* path : args.subspan(3)) manifest.mods.push_back({.path = path});
-    launcher::InstallState state;
+    launcher::InstallStateRecord record(data_dir);
+    auto state = record.begin_run();
     return launcher::sync_game_files(manifest, state, data_dir, reporter) ? 0 : 1;
   }
   return 2;

@@ -154,7 +154,7 @@ std::string remote_url(const RemoteFile& entry) {
   return fmt::format("{}/static/selbor-launcher/{}", launch_core::service_endpoints().distribution, path);
 }
 
-AppResult<void> sync_game_files(const Manifest& manifest, InstallState& state, const fs::path& data_dir,
+AppResult<void> sync_game_files(const Manifest& manifest, RunInstallState& state, const fs::path& data_dir,
                                 ProgressReporter& reporter) {
   reporter.set_stage("Vérification des mods");
   const auto mods = mods_dir(data_dir);
@@ -171,8 +171,8 @@ AppResult<void> sync_game_files(const Manifest& manifest, InstallState& state, c
   auto removed = remove_stray_mods(mods, protected_mod_names(manifest));
   if (!removed) return app_fail(std::move(removed.error()));
 
-  state.managedFiles = std::move(plan->managed_files);
-  if (auto saved = save_install_state(data_dir, state); !saved) return saved;
+  state.value.managedFiles = std::move(plan->managed_files);
+  if (auto saved = state.save(); !saved) return saved;
   append_launcher_log(data_dir,
                       fmt::format("synchronisation : {} téléchargé(s), {} supprimé(s), {} inchangé(s)",
                                   plan->downloads.size(), *removed, plan->unchanged));
