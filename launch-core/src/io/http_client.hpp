@@ -75,8 +75,7 @@ struct Request {
   Transfer transfer = Transfer::Document;
   // The largest body accepted: a longer announced length fails the exchange right after the head
   // handler, before any of the body is read, and a body that outgrows it is cut as it comes; either
-  // way the error says oversized.
-  // Unset: no limit for stream, kDocumentCeiling for send.
+  // way the error says oversized. Unset: no limit for stream, kDocumentCeiling for send.
   std::optional<std::uint64_t> max_body{};
 };
 
@@ -114,9 +113,9 @@ using ChunkHandler = std::function<bool(std::string_view)>;
 
 // A blocking HTTP client over one curl handle. Sequential requests reuse its connections, so one
 // client should serve a whole operation; a client belongs to one thread at a time. Redirects are
-// followed (at most 10), and only to https: a redirect never downgrades an exchange to clear text. Server
-// certificates are checked against the system's store, or against the bundle named by SSL_CERT_FILE when that
-// is set at creation.
+// followed (at most 10), and only to https: a redirect never downgrades an exchange to clear text.
+// Server certificates are checked against the system's store, or against the bundle named by
+// SSL_CERT_FILE when that is set at creation.
 class Client {
  public:
   static std::expected<Client, HttpError> create(ClientOptions options = {});
