@@ -24,7 +24,9 @@ bool is_directory_in_the_way(const fs::path& destination) {
   return fs::is_directory(fs::symlink_status(destination, ec));
 }
 
-AppError too_large(const DownloadRequest& request, std::string_view seen) {
+AppError too_large(const DownloadRequest& request, const http::OversizedBody& oversized) {
+  const auto seen =
+      oversized.announced ? fmt::format("annoncé {}", *oversized.announced) : std::string("reçu davantage");
   return app_error::Install{fmt::format("taille invalide pour {} (attendu {} octets, {})", request.name,
                                         *request.expected_size, seen)};
 }
@@ -98,16 +100,11 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
   std::uint64_t announced = 0;
   std::uint64_t received = 0;
   std::optional<AppError> failure;
-  const auto exceeds = [&](std::uint64_t size) {
-    return request.expected_size && size > *request.expected_size;
-  };
   auto done = client.stream(
-      {.url = escape_url(request.url)},
+      {.url = escape_url(request.url), .transfer = http::Transfer::File, .max_body = request.expected_size},
       [&](const http::ResponseHead& head) {
         if (!is_success(head.status)) {
           failure = app_error::Network{fmt::format("{} pour {}", head.status, request.url)};
-        } else if (head.content_length && exceeds(*head.content_length)) {
-          failure = too_large(request, fmt::format("annoncé {}", *head.content_length));
         } else if (auto ec = partial.open()) {
           failure = AppError(ec);
         }
@@ -115,10 +112,6 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
         return !failure;
       },
       [&](std::string_view chunk) {
-        if (exceeds(received + chunk.size())) {
-          failure = too_large(request, "reçu davantage");
-          return false;
-        }
         hash.update(chunk);
         if (auto ec = partial.write(chunk)) {
           failure = AppError(ec);
@@ -129,9 +122,12 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
         return true;
       });
   if (failure) return app_fail(std::move(*failure));
+  if (!done && done.error().oversized) return app_fail(too_large(request, *done.error().oversized));
   if (!done) {
-    // Once the body flows, a broken transfer is a failed read of the file being made.
-    if (partial.is_open()) return app_fail(http::transfer_error_code(done.error()));
+    // Once the body flows, a broken transfer is a failed read of the file being made; a stall stays
+    // the network failure it is.
+    if (partial.is_open() && !http::timed_out(done.error()))
+      return app_fail(http::transfer_error_code(done.error()));
     return app_fail(std::move(done.error()));
   }
   if (auto ec = partial.close()) return app_fail(ec);

@@ -9,6 +9,7 @@
 #include "auth_test_support.hpp"
 #include "store_test_support.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/plain_http_server.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace launcher {
@@ -129,6 +130,19 @@ TEST_F(TokenRefreshTest, AFailedRefreshLeavesTheAccountFileAsItWas) {
     EXPECT_EQ(server.requests().size(), 1u) << "no session is opened";
     EXPECT_EQ(testing::read_file(data / "account.json"), before);
   }
+}
+
+// The refresh token never leaves in clear text, whatever the token endpoint redirects to.
+TEST_F(TokenRefreshTest, ARedirectToClearTextIsRefused) {
+  testing::PlainHttpServer clear_text;
+  answer_refresh(current_path, {.status = 307, .headers = {{"Location", clear_text.url("/token")}}});
+  const std::string before = testing::read_file(data / "account.json");
+
+  const std::string text = failure_text(refresh_microsoft_tokens(kGuidClient, stored, data.path()));
+
+  EXPECT_TRUE(text.starts_with("Erreur réseau : ")) << text;
+  EXPECT_TRUE(clear_text.received().empty());
+  EXPECT_EQ(testing::read_file(data / "account.json"), before);
 }
 
 TEST_F(TokenRefreshTest, ASessionThatFailsIsReturnedUnchanged) {
