@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "io/hash.hpp"
+#include "leftover_files.hpp"
 
 namespace launcher {
 namespace {
@@ -85,6 +86,9 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
     if (errno == EWOULDBLOCK) return std::optional<LauncherInstance>();
     return os_fail();
   }
+  // Holding the directory, before any command runs, is the one moment when no write of ours can be
+  // under way there.
+  remove_leftover_files(data_dir);
   return std::optional<LauncherInstance>(LauncherInstance(data_dir, std::move(lock)));
 }
 

@@ -20,7 +20,8 @@ namespace launcher {
 // front; nothing of it is on disk either.
 class LauncherInstance {
  public:
-  // Claims the data directory (making it when missing): the claim, or none when another launcher
+  // Claims the data directory (making it when missing) and removes the temporary files that a
+  // killed launcher left there (remove_leftover_files): the claim, or none when another launcher
   // holds it. Io when the directory or the lock file cannot be made or locked.
   static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir);
 
