@@ -6,16 +6,14 @@
 #include <system_error>
 
 #include "io/leftover_temporaries.hpp"
+#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using launch_core::is_writer_tag;
 using launch_core::SweepDepth;
-
-bool is_number(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The names that earlier versions gave a store's temporary file: "account.tmp", then
 // "account.<digits>-<digits>.tmp", and the same for "settings" and "state".
@@ -28,9 +26,7 @@ bool is_old_store_temporary(std::string_view name) {
   if (name.empty()) return true;
   if (!name.ends_with('.')) return false;
   name.remove_suffix(1);
-  const auto dash = name.find('-');
-  return dash != std::string_view::npos && is_number(name.substr(0, dash)) &&
-         is_number(name.substr(dash + 1));
+  return is_writer_tag(name);
 }
 
 void remove_old_store_temporaries(const fs::path& data_dir) {

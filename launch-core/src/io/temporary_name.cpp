@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "io/writer_tag.hpp"
 
 namespace launch_core {
@@ -11,10 +9,6 @@ namespace {
 
 constexpr std::string_view kPrefix = ".thornvale-";
 constexpr std::string_view kSuffix = ".tmp";
-
-bool is_number(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 
@@ -24,10 +18,7 @@ std::string temporary_name() {
 
 bool is_temporary_name(std::string_view name) {
   if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
-  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  const auto dash = name.find('-');
-  return dash != std::string_view::npos && is_number(name.substr(0, dash)) &&
-         is_number(name.substr(dash + 1));
+  return is_writer_tag(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()));
 }
 
 }  // namespace launch_core

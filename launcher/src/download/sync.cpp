@@ -107,8 +107,8 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
   reporter.set_stage(download_stage(plan.downloads));
   std::set<fs::path> directories;
   for (const auto& item : plan.downloads) directories.insert(item.target.parent_path());
-  // A killed sync's files in the game's folders, which the start-up sweep leaves to the game, go
-  // before this sync writes its own there.
+  // The start leaves the game's folders alone (see remove_leftover_files): what a sync killed
+  // mid-download left in them goes here, before this one writes its own files there.
   for (const auto& directory : directories) {
     launch_core::remove_leftover_temporaries(directory, launch_core::SweepDepth::Directory);
   }
