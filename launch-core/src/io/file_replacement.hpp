@@ -33,7 +33,8 @@ class FileReplacement {
   bool is_open() const { return pending_; }
   std::error_code write(std::string_view data);
   // Flushes what was written to the disk, so that the rename never exposes a file whose content the
-  // system still had to write. Downloads, which are checked again when found damaged, skip it.
+  // system still had to write. Downloads skip it: a flush per file would slow an install of
+  // thousands of asset files, and a file that a crash damaged fails its SHA-1 and comes again.
   std::error_code sync();
   // Reports close's own result, which can carry a late write error.
   std::error_code close();
