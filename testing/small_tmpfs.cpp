@@ -7,29 +7,25 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace testing {
 
-std::unique_ptr<SmallTmpfs> SmallTmpfs::mount(const std::filesystem::path& dir, std::size_t bytes,
-                                              std::string& why) {
-  std::filesystem::create_directories(dir);
+SmallTmpfs::SmallTmpfs(std::filesystem::path dir, std::size_t bytes) : dir_(std::move(dir)) {
+  std::filesystem::create_directories(dir_);
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-  if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-    why = std::string("no tmpfs can be mounted here (") + std::strerror(errno) +
-          "); a full disk needs the privilege to mount one";
-    return nullptr;
-  }
-  return std::unique_ptr<SmallTmpfs>(new SmallTmpfs(dir));
+  mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  if (!mounted_)
+    why_not_ = std::string("no tmpfs can be mounted here (") + std::strerror(errno) +
+               "); a full disk needs the privilege to mount one";
 }
 
 SmallTmpfs::~SmallTmpfs() {
-  ::umount2(dir_.c_str(), MNT_DETACH);
+  if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
 }
 
 void SmallTmpfs::fill() {
-  const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot create the filler: " + std::string(std::strerror(errno)));
   // Large pieces first, then single bytes, until even one byte finds no room: a write that only
   // partly fits takes what is left of the last block.

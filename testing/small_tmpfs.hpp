@@ -2,24 +2,25 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace testing {
 
-// A small tmpfs mounted over a directory for one test: a real file system that a test can fill up
-// and free again. Mounting needs the privilege to mount (root, or CAP_SYS_ADMIN); without it the
-// test skips, and mount() says why.
+// A real small file system, for tests of a full disk: a tmpfs of `bytes` mounted over `dir` (made
+// when missing, its content hidden) and detached when the object goes away. Mounting needs the
+// privilege to (root, or CAP_SYS_ADMIN); without it `mounted` is false and `why_not` says why, for
+// the test to skip.
 class SmallTmpfs {
  public:
-  // Mounts a tmpfs of `bytes` over `dir`, hiding what the directory held. Null when the system
-  // refuses, with the reason in `why`.
-  static std::unique_ptr<SmallTmpfs> mount(const std::filesystem::path& dir, std::size_t bytes,
-                                           std::string& why);
+  SmallTmpfs(std::filesystem::path dir, std::size_t bytes);
   SmallTmpfs(const SmallTmpfs&) = delete;
   SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-  // Detaches the file system, whatever still uses it.
   ~SmallTmpfs();
+
+  bool mounted() const { return mounted_; }
+  const std::string& why_not() const { return why_not_; }
+  const std::filesystem::path& path() const { return dir_; }
+  std::filesystem::path operator/(const std::filesystem::path& relative) const { return dir_ / relative; }
 
   // Takes every free block with a filler file: from then on no new file can get any content.
   void fill();
@@ -27,10 +28,11 @@ class SmallTmpfs {
   void free();
 
  private:
-  explicit SmallTmpfs(std::filesystem::path dir) : dir_(std::move(dir)) {}
   std::filesystem::path filler() const { return dir_ / "filler"; }
 
   std::filesystem::path dir_;
+  bool mounted_ = false;
+  std::string why_not_;
 };
 
 }  // namespace testing

@@ -49,7 +49,7 @@ class DownloadAllTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
   }
 
-  // Everything below the root, so that a stray ".part" file shows.
+  // Everything below the root, so that a stray temporary file shows.
   std::vector<fs::path> files_on_disk() const {
     std::vector<fs::path> out;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "leftover_files.hpp"
+
 namespace launcher {
 namespace {
 
@@ -92,6 +94,9 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
   // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
   if (!lock.held.valid() && (!channel.listening.valid() || channel.passed_silent))
     return app_fail(app_error::Other{unguarded_reason(lock, channel)});
+  // Holding the directory, before any command runs, is the one moment when no write of ours can be
+  // under way there.
+  remove_leftover_files(data_dir);
   return std::optional<LauncherInstance>(
       LauncherInstance(std::move(lock.held), std::move(channel.listening)));
 }

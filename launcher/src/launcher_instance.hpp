@@ -21,9 +21,10 @@ namespace launcher {
 // launcher runs; the channel's names may be taken by another user's programs.
 class LauncherInstance {
  public:
-  // Claims the data directory (making it when missing): the claim, or none when another launcher
-  // of this user holds it and has been asked to come to the front. An error when neither guard
-  // can be had.
+  // Claims the data directory (making it when missing) and removes the temporary files that a
+  // killed launcher left there (remove_leftover_files): the claim, or none when another launcher of
+  // this user holds it and has been asked to come to the front. An error when neither guard can be
+  // had.
   static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir);
 
   LauncherInstance(LauncherInstance&&) = default;

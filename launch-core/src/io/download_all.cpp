@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "io/fetch.hpp"
+#include "io/file_replacement.hpp"
 #include "io/hash.hpp"
-#include "io/partial_file.hpp"
 
 namespace launch_core {
 namespace {
@@ -29,7 +29,7 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
 // network's or the server's fault. Nothing is kept either way.
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
-  PartialFile partial(fs::path(task.path).concat(".part"));
+  FileReplacement partial(task.path);
   std::optional<Sha1> hash;
   if (sha1 != nullptr) hash.emplace();
   std::optional<CoreError> failure;
@@ -65,7 +65,7 @@ CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task
       return core_fail(core_error::ChecksumMismatch{task.path, sha1->expected, std::move(actual)});
     }
   }
-  if (auto ec = partial.move_to(task.path)) return io_fail(ec);
+  if (auto ec = partial.commit()) return io_fail(ec);
   return {};
 }
 

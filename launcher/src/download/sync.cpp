@@ -13,6 +13,7 @@
 #include "download/stray_mods.hpp"
 #include "download/verified_download.hpp"
 #include "io/hash.hpp"
+#include "io/leftover_temporaries.hpp"
 #include "launcher_log.hpp"
 #include "manifest/path.hpp"
 #include "service_endpoints.hpp"
@@ -106,7 +107,11 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
   reporter.set_stage(download_stage(plan.downloads));
   std::set<fs::path> directories;
   for (const auto& item : plan.downloads) directories.insert(item.target.parent_path());
-  for (const auto& directory : directories) remove_leftover_parts(directory);
+  // The start leaves the game's folders alone (see remove_leftover_files): what a sync killed
+  // mid-download left in them goes here, before this one writes its own files there.
+  for (const auto& directory : directories) {
+    launch_core::remove_leftover_temporaries(directory, launch_core::SweepDepth::Directory);
+  }
   const std::uint64_t count = plan.downloads.size();
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto& item = plan.downloads[i];

@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "download/url_escape.hpp"
+#include "io/file_replacement.hpp"
 #include "io/hash.hpp"
-#include "io/partial_file.hpp"
-#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
@@ -45,33 +44,7 @@ bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
 
-// Whether the name is one that part_path gives: ".thornvale-<digits>-<digits>.part".
-bool is_part_name(std::string_view name) {
-  constexpr std::string_view prefix = ".thornvale-", suffix = ".part";
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
-  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  const auto dash = name.find('-');
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
-}
-
 }  // namespace
-
-fs::path part_path(const fs::path& destination) {
-  return destination.parent_path() / fmt::format(".thornvale-{}.part", launch_core::writer_tag());
-}
-
-void remove_leftover_parts(const fs::path& directory) {
-  std::error_code ec;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (is_part_name(it->path().filename().native()) && it->is_regular_file(ignored)) {
-      fs::remove(it->path(), ignored);
-    }
-  }
-}
 
 bool same_hex_digest(std::string_view a, std::string_view b) {
   const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -95,7 +68,7 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
     if (ec) return app_fail(ec);
   }
 
-  launch_core::PartialFile partial(part_path(request.destination));
+  launch_core::FileReplacement partial(request.destination);
   launch_core::Sha1 hash;
   std::uint64_t announced = 0;
   std::uint64_t received = 0;
@@ -138,7 +111,7 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
                                                    request.name, *request.expected_sha1, digest)});
   }
   // The rename fails, replacing nothing, should a directory have appeared there meanwhile.
-  if (auto ec = partial.move_to(request.destination)) return app_fail(ec);
+  if (auto ec = partial.commit()) return app_fail(ec);
   return digest;
 }
 

@@ -138,7 +138,7 @@ TEST_F(TokenRefreshTest, ARedirectToClearTextIsRefused) {
   answer_refresh(current_path, {.status = 307, .headers = {{"Location", clear_text.url("/token")}}});
   const std::string before = testing::read_file(data / "account.json");
 
-  const std::string text = failure_text(refresh_microsoft_tokens(kGuidClient, stored, data.path()));
+  const std::string text = failure_text(refresh_microsoft_tokens(kGuidClient, signed_in(), accounts));
 
   EXPECT_TRUE(text.starts_with("Erreur réseau : ")) << text;
   EXPECT_TRUE(clear_text.received().empty());

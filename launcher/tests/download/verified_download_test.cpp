@@ -29,18 +29,6 @@ using download_test::upper;
 
 using ::testing::write_file;
 
-TEST(PartPath, AFreshHiddenSiblingForEveryDownload) {
-  // x.jar and x.part in one manifest must not share a temporary file, nor one be the other's.
-  std::set<fs::path> seen;
-  for (const fs::path destination : {"/g/mods/x.jar", "/g/mods/x.part", "/g/mods/x.jar"}) {
-    const fs::path part = part_path(destination);
-    EXPECT_EQ(part.parent_path(), destination.parent_path());
-    EXPECT_TRUE(part.filename().native().starts_with(".thornvale-")) << part;
-    EXPECT_EQ(part.extension(), ".part");
-    EXPECT_TRUE(seen.insert(part).second) << part;
-  }
-}
-
 TEST(EscapeUrl, OnlyWhatCannotStandInAUrl) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"https://h/mods/Some Mod.jar", "https://h/mods/Some%20Mod.jar"},

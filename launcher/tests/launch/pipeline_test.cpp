@@ -814,16 +814,15 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PlayRoad t;
-    std::string why;
-    const auto disk = testing::SmallTmpfs::mount(t.data.path(), 16 << 20, why);
-    if (!disk) GTEST_SKIP() << why;
+    testing::SmallTmpfs disk(t.data.path(), 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
     ASSERT_TRUE(
         save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
     RotatingTokenService tokens;
     t.server.route("POST", token_path(), tokens.handler());
     ASSERT_EQ(t.failure_text(t.play()), "(succeeded)");
 
-    disk->fill();
+    disk.fill();
     const auto full = t.play();
     ASSERT_FALSE(full);
     EXPECT_TRUE(std::holds_alternative<app_error::Io>(full.error())) << full.error().diagnostic();
@@ -831,7 +830,7 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
     EXPECT_EQ(load_account(t.data.path())->refreshToken, "refresh-2");
 
     c.while_full(t);
-    disk->free();
+    disk.free();
     EXPECT_EQ(c.then(t), c.outcome);
     EXPECT_EQ(token_of(load_account(t.data.path())), c.stored_token);
   }
