@@ -4,12 +4,13 @@ import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { createWriteStream } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
-import { createServer } from "node:net";
+import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { Builder, By } from "selenium-webdriver";
 import { axeSource, seriousViolations } from "../ui/tests/axe.mjs";
 import { buildDir, screenshotDir } from "./paths.mjs";
+import { endGroup, pause, spawnGroup } from "./processes.mjs";
 
 const launcherBinary = path.join(buildDir, "launcher/thornvale-launcher");
 // The session's browser name is the launcher's package name.
@@ -29,7 +30,7 @@ function withBound(promise, what, bound = waitBound) {
 
 // A private X server; its number is the one it chose itself.
 export async function startDisplay() {
-  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+  const server = spawnGroup("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   let text = "";
@@ -39,14 +40,11 @@ export async function startDisplay() {
   }
   return {
     name: `:${text.trim()}`,
-    close: async () => {
-      server.kill();
-      await once(server, "exit");
-    },
+    close: () => endGroup(server.pid),
   };
 }
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.on("error", reject);
@@ -57,17 +55,26 @@ function freePort() {
   });
 }
 
-async function driverReady(port, driver) {
+// Polls until the check answers something true, and answers it; fails once the bound is over.
+async function poll(what, check, bound = waitBound) {
+  const deadline = Date.now() + bound;
   for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`${what}: not within ${bound} ms`);
+    await pause(25);
+  }
+}
+
+function driverReady(port, driver) {
+  return poll("WebKitWebDriver start", async () => {
     if (driver.exitCode !== null) throw new Error("WebKitWebDriver ended");
     try {
-      const reply = await fetch(`http://127.0.0.1:${port}/status`);
-      if (reply.ok) return;
+      return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
     } catch {
-      // not listening yet
+      return false; // not listening yet
     }
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
+  });
 }
 
 // A player's machine: a home of its own with an empty data directory, kept over restarts.
@@ -92,9 +99,9 @@ async function childrenOf(pid) {
   return text.split(" ").filter(Boolean).map(Number);
 }
 
-// Starts WebKitWebDriver for the home on the display, with the services' addresses; the driver
-// starts the launcher itself when a session is asked for.
-async function startDriver({ display, services, home }) {
+// Starts WebKitWebDriver for the home on the display, with the services' addresses and any other
+// variables given; the driver starts the launcher itself when a session is asked for.
+async function startDriver({ display, services, home, env: extra = {} }) {
   const port = await freePort();
   const env = {
     ...process.env,
@@ -106,25 +113,33 @@ async function startDriver({ display, services, home }) {
     XDG_CONFIG_HOME: path.join(home.home, "config"),
     WEBKIT_DISABLE_COMPOSITING_MODE: "1",
     E2E_GAME_RUNS: home.gameRuns,
+    ...extra,
   };
   const logFile = path.join(home.home, `launcher-${port}.log`);
   const log = createWriteStream(logFile);
   await once(log, "open");
-  const server = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", log, log] });
-  await withBound(driverReady(port, server), "WebKitWebDriver start");
+  const server = spawnGroup("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", log, log] });
+  // Ends the driver, whatever launcher it started, and their web processes, which write into the
+  // home until they end; answers their output, a sanitizer's report in it failing the test.
+  const stop = async () => {
+    await endGroup(server.pid);
+    log.end();
+    await once(log, "close");
+    const output = await readFile(logFile, "utf8");
+    if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
+    return output;
+  };
+  try {
+    await driverReady(port, server);
+  } catch (error) {
+    await stop();
+    throw error;
+  }
   return {
     url: `http://127.0.0.1:${port}`,
     // The launchers it started and that still run.
     launchers: () => childrenOf(server.pid),
-    // Ends the driver and whatever launcher it started and left running; answers their output.
-    async stop() {
-      for (const pid of await childrenOf(server.pid)) process.kill(pid);
-      server.kill();
-      await once(server, "exit");
-      log.end();
-      await once(log, "close");
-      return readFile(logFile, "utf8");
-    },
+    stop,
   };
 }
 
@@ -139,52 +154,91 @@ function requestSession(driverUrl, args) {
   return driver;
 }
 
+// Runs the step; whether it fails or not, then runs the ending, whose failure shows unless the
+// step's own does.
+async function thenEnd(step, ending) {
+  let result;
+  try {
+    result = await step();
+  } catch (error) {
+    await ending().catch(() => {});
+    throw error;
+  }
+  await ending();
+  return result;
+}
+
 // The launcher for the home, with a session on its window once the page has asked the launcher
 // for its start-up state. Closing it ends the session, and so the launcher; a sanitizer's report
 // in the launcher's output fails the test then.
 export async function openLauncher({ display, services, home }) {
   const server = await startDriver({ display, services, home });
   const driver = requestSession(server.url, ["--automation"]);
+  const page = new LauncherPage(driver, display.name);
   try {
     await withBound(driver.getSession(), "session start", sessionBound);
+    await page.until("the start-up state", () => document.getElementById("status-stage").textContent !== "Chargement…");
   } catch (error) {
-    await server.stop();
+    await server.stop().catch(() => {});
     throw error;
   }
-  const page = new LauncherPage(driver, display.name);
-  await page.until("the start-up state", () => document.getElementById("status-stage").textContent !== "Chargement…");
   return {
     page,
-    async close() {
-      const launchers = await server.launchers();
-      await withBound(driver.quit(), "session end");
-      // Ending the session ends the launcher, and only then is its data directory free for the next.
-      await withBound(
-        (async () => {
-          while ((await server.launchers()).some((pid) => launchers.includes(pid)))
-            await new Promise((resolve) => setTimeout(resolve, 20));
-        })(),
-        "the launcher's exit",
-      );
-      const output = await server.stop();
-      if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
-    },
+    close: () =>
+      thenEnd(async () => {
+        const launchers = await server.launchers();
+        await withBound(driver.quit(), "session end");
+        // Ending the session ends the launcher by itself, which is what this waits for.
+        await poll("the launcher's exit", async () => !(await server.launchers()).some((pid) => launchers.includes(pid)));
+      }, server.stop),
   };
 }
 
-// Whether a session on the launcher started with these arguments opens within the bound (a
-// refused one is refused at once or never answers); the launcher is ended either way.
-export async function sessionOpens({ display, services, home, args, bound }) {
-  const server = await startDriver({ display, services, home });
-  const driver = requestSession(server.url, args);
-  try {
-    await withBound(driver.getSession(), "session start", bound);
-    return true;
-  } catch {
-    return false;
-  } finally {
-    await server.stop();
-  }
+// Whether the process shows a window on the display.
+async function showsWindow(display, pid) {
+  const search = spawn("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+    env: { ...process.env, DISPLAY: display.name },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let found = "";
+  search.stdout.on("data", (chunk) => (found += chunk));
+  const [status] = await once(search, "close");
+  return status === 0 && found.trim() !== "";
+}
+
+// Starts the launcher with these arguments through the driver and asks for a session on it. Once
+// its window shows, the session has the bound more to open (a refused one is refused at once or
+// never answers), and then `meanwhile` runs, given the launcher's process id. Answers whether the
+// session opened, whether the launcher still ran after that, and what `meanwhile` answered; the
+// launcher is ended either way.
+export async function askSession({ display, services, home, args, bound, env, meanwhile = async () => {} }) {
+  const server = await startDriver({ display, services, home, env });
+  return thenEnd(async () => {
+    const session = requestSession(server.url, args)
+      .getSession()
+      .then(
+        () => true,
+        () => false,
+      );
+    const launcher = await poll("the launcher's start", async () => (await server.launchers())[0], sessionBound);
+    await poll("the launcher's window", () => showsWindow(display, launcher), sessionBound);
+    const opened = await Promise.race([session, pause(bound).then(() => false)]);
+    const seen = await meanwhile(launcher);
+    return { opened, running: (await server.launchers()).includes(launcher), seen };
+  }, server.stop);
+}
+
+// Whether something accepts connections on the address ("host:port").
+export function listening(address) {
+  const at = address.lastIndexOf(":");
+  return new Promise((resolve) => {
+    const socket = createConnection({ host: address.slice(0, at), port: Number(address.slice(at + 1)) });
+    socket.once("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once("error", () => resolve(false));
+  });
 }
 
 // The page as the player sees it, and the player's hands.

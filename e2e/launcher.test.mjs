@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, beforeEach, test } from "node:test";
-import { newHome, openLauncher, sessionOpens, startDisplay } from "./launcher.mjs";
+import { askSession, freePort, listening, newHome, openLauncher, startDisplay } from "./launcher.mjs";
+import { pause } from "./processes.mjs";
 import { startServices } from "./services.mjs";
 
 const routes = {
@@ -14,6 +15,9 @@ const routes = {
   mod: "/files/example.jar",
   runtime: "/runtime/java",
 };
+
+// A test normally ends within a minute; past this it has hung, and fails rather than hold the run.
+const timeLimit = { timeout: 240_000 };
 
 let display;
 let services;
@@ -76,7 +80,7 @@ function holdsInOrder(args, part) {
   return args.some((_, start) => part.every((word, i) => args[start + i] === word));
 }
 
-test("a new player: the community's home, sign-in, a first and a second game, sign-out", () =>
+test("a new player: the community's home, sign-in, a first and a second game, sign-out", timeLimit, () =>
   withNewPlayer((home) =>
     withLauncher(home, async (page) => {
       assert.deepEqual(
@@ -140,7 +144,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
     }),
   ));
 
-test("settings are saved and kept over a restart", () =>
+test("settings are saved and kept over a restart", timeLimit, () =>
   withNewPlayer(async (home) => {
     await withLauncher(home, async (page) => {
       await page.click('.nav-item[data-view="settings"]');
@@ -163,7 +167,7 @@ test("settings are saved and kept over a restart", () =>
     });
   }));
 
-test("a failing service is told in French", () =>
+test("a failing service is told in French", timeLimit, () =>
   withNewPlayer(async (home) => {
     await services.fail("POST", routes.deviceCode, 503);
     await withLauncher(home, async (page) => {
@@ -184,10 +188,38 @@ test("a failing service is told in French", () =>
     });
   }));
 
-// An automated web view obeys whoever holds the driver's socket: only the player's own argument
-// opens it. A session normally opens in well under a second.
-test("without --automation, or with anything beside it, no driver gets in", () =>
+// An automated web view obeys whoever holds the driver's socket, and so does WebKit's remote
+// inspector on the address its variable names: only the player's own argument opens either. A
+// session normally opens in well under a second; the launcher must be up, its window shown, for a
+// refusal to count.
+test("without --automation, or with anything beside it, no driver or inspector gets in", timeLimit, () =>
   withNewPlayer(async (home) => {
-    for (const args of [[], ["--automation", "--other"]])
-      assert.equal(await sessionOpens({ display, services, home, args, bound: 3000 }), false, JSON.stringify(args));
+    for (const args of [[], ["--automation", "--other"]]) {
+      const env = { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${await freePort()}` };
+      // Every inspector address the launcher was started with, and whether something answers there.
+      const meanwhile = async (launcher) => {
+        const variables = (await readFile(`/proc/${launcher}/environ`, "utf8")).split("\0");
+        const addresses = variables.filter((variable) => variable.startsWith("WEBKIT_INSPECTOR_")).map((variable) => variable.split("="));
+        return Promise.all(addresses.map(async ([name, address]) => [name, await listening(address)]));
+      };
+      const { opened, running, seen } = await askSession({ display, services, home, args, bound: 3000, env, meanwhile });
+      assert.deepEqual([opened, running], [false, true], JSON.stringify(args));
+      assert.ok(seen.some(([name]) => name === "WEBKIT_INSPECTOR_HTTP_SERVER"), JSON.stringify(seen));
+      assert.deepEqual(seen.filter(([, answers]) => answers), [], JSON.stringify(args));
+    }
   }));
+
+// The launcher must live through the web engine's own clean-up of an idle page: ten seconds
+// without a word between the page and the launcher were enough to end it once.
+test("a launcher left idle still plays", timeLimit, () =>
+  withNewPlayer((home) =>
+    withLauncher(home, async (page) => {
+      await pause(30_000);
+      await page.click("#sign-in");
+      await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
+      await services.approveSignIn();
+      await page.until("the player signed in", () => !document.getElementById("account").classList.contains("hidden"));
+      const stages = await playToTheEnd(page);
+      assert.ok(stages.includes("Démarrage du jeu"), stages.join(" / "));
+    }),
+  ));

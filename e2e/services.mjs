@@ -1,13 +1,13 @@
 // The fake outside services (the build's e2e_services program, see e2e/services/services_main.cpp),
 // steered line by line through its standard input.
-import { spawn } from "node:child_process";
 import { once } from "node:events";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { buildDir } from "./paths.mjs";
+import { spawnGroup } from "./processes.mjs";
 
 export async function startServices() {
-  const child = spawn(path.join(buildDir, "e2e/services/e2e_services"), [], { stdio: ["pipe", "pipe", "inherit"] });
+  const child = spawnGroup(path.join(buildDir, "e2e/services/e2e_services"), [], { stdio: ["pipe", "pipe", "inherit"] });
   const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
   const next = async () => {
     const { value, done } = await lines.next();

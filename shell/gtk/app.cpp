@@ -78,6 +78,8 @@ Builder& Builder::allow_automation(bool allowed) {
 std::expected<App, std::string> Builder::build(Context context) {
   if (auto supported = detail::check_supported(context.config); !supported)
     return std::unexpected(supported.error());
+  // Before any WebKit object exists: WebKit reads them once, when it starts.
+  if (!automation_) detail::close_remote_inspector();
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   // WebKit keeps its own storage below the user data directory under the program name; the package
   // name keeps it out of the application's data directory, which is named by the identifier.

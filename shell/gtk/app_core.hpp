@@ -65,5 +65,8 @@ void attach_bridge(WebWindow& window, WebKitUserContentManager* content);
 void deliver_event(AppCore& core, const std::string& event, const std::string& payload_json);
 WebWindow& create_window(AppCore& core, const WindowSettings& settings);
 void allow_automation(AppCore& core);
+// WebKit serves a remote inspector, which drives the page and its bridge, on the address these
+// variables name; only the automation opt-in may open the page to another program.
+void close_remote_inspector();
 
 }  // namespace shell::detail

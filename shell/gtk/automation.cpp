@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "shell/gtk/app_core.hpp"
 #include "shell/gtk/main_thread.hpp"
 
@@ -24,6 +26,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 }  // namespace
+
+void close_remote_inspector() {
+  ::unsetenv("WEBKIT_INSPECTOR_SERVER");
+  ::unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+}
 
 void allow_automation(AppCore& core) {
   WebKitWebContext* context = webkit_web_context_get_default();
