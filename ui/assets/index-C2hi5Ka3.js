@@ -108,8 +108,12 @@ function playLabel() {
 
 function renderAccount() {
   const signedIn = currentAccount != null;
+  // Signing out (or in from the sidebar) hides the control that holds the focus: the one shown in
+  // its place takes it over, rather than the focus falling to the page.
+  const hadFocus = [el.account, el["sign-in"]].some((part) => part.contains(document.activeElement));
   show(el.account, signedIn);
   show(el["sign-in"], !signedIn);
+  if (hadFocus) el[signedIn ? "sign-out" : "sign-in"].focus();
   el["play-label"].textContent = playLabel();
   const name = signedIn ? currentAccount.username : "";
   el["account-name"].textContent = name;
@@ -244,12 +248,16 @@ function readSettingsForm() {
 }
 
 function showView(name) {
+  const focusedView = document.activeElement.closest(".view");
   for (const view of document.querySelectorAll(".view")) show(view, view.id === `view-${name}`);
   for (const item of document.querySelectorAll(".nav-item")) {
     const current = item.dataset.view === name;
     item.classList.toggle("active", current);
     if (current) item.setAttribute("aria-current", "page");
     else item.removeAttribute("aria-current");
+    // Saving or cancelling hides the view that holds the focus: rather than falling to the page,
+    // the focus goes to that view's navigation item, the way back to what was just left.
+    if (!current && focusedView?.id === `view-${item.dataset.view}`) item.focus();
   }
   if (name === "settings" && savedSettings) fillSettingsForm(savedSettings);
 }

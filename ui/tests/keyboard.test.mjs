@@ -1,0 +1,130 @@
+// Where the keyboard focus goes and what it can reach: the sign-in dialog's scrolling body, the
+// controls that disappear under the focus, and fields revealed under the settings' sticky footer.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { answer } from "./fake-bridge.mjs";
+import { openHarness, settle } from "./harness.mjs";
+import { account, bootstrap, settings } from "./launcher-data.mjs";
+import { pageState } from "./page-state.mjs";
+
+let harness;
+before(async () => {
+  harness = await openHarness();
+});
+after(() => harness?.close());
+
+const prompt = { userCode: "K7QF-M2XD", verificationUri: "https://www.microsoft.com/link", expiresIn: 900 };
+const signedOut = { bootstrap: { ok: bootstrap({ account: null }) }, sign_in_start: { ok: prompt }, sign_in_cancel: { ok: null } };
+
+// The focused element: "body" when nothing holds the focus, else its id, else its class.
+function focused(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    return element === document.body ? "body" : element.id || element.className;
+  });
+}
+
+test("the sign-in dialog opens on its scrolling body, which Space scrolls to the end of step 3", async () => {
+  const page = await harness.page(640, 420, signedOut);
+  await pageState(page);
+  await page.focus("#sign-in");
+  await page.keyboard.press("Enter");
+  await settle(page);
+  assert.equal(await focused(page), "modal-body");
+  const lastHint = () =>
+    page.evaluate(() => {
+      const body = document.querySelector(".modal-body").getBoundingClientRect();
+      const hint = [...document.querySelectorAll(".step-hint")].at(-1).getBoundingClientRect();
+      return hint.top >= body.top && hint.bottom <= body.bottom;
+    });
+  assert.equal(await lastHint(), false, "this window is too small for the whole body");
+  for (let presses = 0; presses < 10 && !(await lastHint()); presses++) await page.keyboard.press("Space");
+  assert.equal(await lastHint(), true);
+  assert.notEqual((await pageState(page)).dialog, null, "Space did not close the dialog");
+
+  // The body is a stop between the close button and the first step's button, both ways.
+  const stops = [];
+  for (const key of ["Tab", "Shift+Tab", "Shift+Tab", "Tab"]) {
+    await page.keyboard.press(key);
+    stops.push(await focused(page));
+  }
+  assert.deepEqual(stops, ["auth-copy", "modal-body", "auth-close", "modal-body"]);
+  await page.close();
+});
+
+test("the focus stays on a control when the one it was on disappears", async () => {
+  const cases = [
+    ["Enregistrer", { save_settings: { ok: settings } }, async (page) => {
+      await page.click('.nav-item[data-view="settings"]');
+      await page.focus("button[type=submit]");
+      await page.keyboard.press("Enter");
+    }, "home"],
+    ["Annuler", {}, async (page) => {
+      await page.click('.nav-item[data-view="settings"]');
+      await page.focus("#settings-cancel");
+      await page.keyboard.press("Space");
+    }, "home"],
+    ["Return in a field", { save_settings: { ok: settings } }, async (page) => {
+      await page.click('.nav-item[data-view="settings"]');
+      await page.focus("#jvm-args");
+      await page.keyboard.press("Enter");
+    }, "home"],
+  ];
+  for (const [name, script, act, view] of cases) {
+    const page = await harness.page(1100, 660, { bootstrap: { ok: bootstrap() }, ...script });
+    await pageState(page);
+    await act(page);
+    assert.equal((await pageState(page)).view, view, name);
+    assert.deepEqual(
+      await page.evaluate(() => [document.activeElement.dataset.view, document.activeElement.getAttribute("aria-current")]),
+      ["settings", null],
+      name,
+    );
+    await page.close();
+  }
+});
+
+test("signing out leaves the focus on the sign-in button, signing in from there on the sign-out button", async () => {
+  const page = await harness.page(1100, 660, { ...signedOut, bootstrap: { ok: bootstrap() }, sign_out: { ok: null } });
+  await pageState(page);
+  await page.focus("#sign-out");
+  await page.keyboard.press("Enter");
+  assert.equal((await pageState(page)).signIn, true);
+  assert.equal(await focused(page), "sign-in");
+
+  await page.keyboard.press("Enter");
+  await answer(page, "sign_in_wait", { ok: account });
+  assert.deepEqual((await pageState(page)).account?.[0], "aube");
+  assert.equal(await focused(page), "sign-out");
+  await page.close();
+});
+
+// Where a field lands when revealed at the nearest edge, as the keyboard focus reveals it: whether
+// it and its label lie inside the settings view and clear of the sticky footer.
+function revealedClear(page, id, fromBottom) {
+  return page.evaluate(
+    ([target, bottom]) => {
+      const view = document.getElementById("view-settings");
+      view.scrollTop = bottom ? view.scrollHeight : 0;
+      const field = document.getElementById(target);
+      field.scrollIntoView({ block: "nearest" });
+      const visible = view.getBoundingClientRect();
+      const bar = document.querySelector(".settings-foot").getBoundingClientRect();
+      return [field, ...field.labels].every((element) => {
+        const box = element.getBoundingClientRect();
+        return box.top >= visible.top && box.bottom <= Math.min(visible.bottom, bar.top);
+      });
+    },
+    [id, fromBottom],
+  );
+}
+
+test("a field revealed from either side clears the sticky footer, its label in sight", async () => {
+  const page = await harness.page(1100, 660, { bootstrap: { ok: bootstrap() } });
+  await page.click('.nav-item[data-view="settings"]');
+  await settle(page);
+  for (const id of ["ram", "window-width", "window-height", "fullscreen", "keep-open", "jvm-args", "java-path", "wrapper-command", "repair"]) {
+    assert.deepEqual([await revealedClear(page, id, false), await revealedClear(page, id, true)], [true, true], id);
+  }
+  await page.close();
+});
