@@ -24,6 +24,25 @@ function focused(page) {
   });
 }
 
+// Keyboard scrolling is animated: waits until the dialog's body has kept still for a few frames.
+function scrollSettled(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const body = document.querySelector(".modal-body");
+        let last = body.scrollTop;
+        let still = 0;
+        const frame = () => {
+          still = body.scrollTop === last ? still + 1 : 0;
+          last = body.scrollTop;
+          if (still === 5) resolve();
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      }),
+  );
+}
+
 test("the sign-in dialog opens on its scrolling body, which Space scrolls to the end of step 3", async () => {
   const page = await harness.page(640, 420, signedOut);
   await pageState(page);
@@ -38,8 +57,13 @@ test("the sign-in dialog opens on its scrolling body, which Space scrolls to the
       return hint.top >= body.top && hint.bottom <= body.bottom;
     });
   assert.equal(await lastHint(), false, "this window is too small for the whole body");
-  for (let presses = 0; presses < 10 && !(await lastHint()); presses++) await page.keyboard.press("Space");
-  assert.equal(await lastHint(), true);
+  for (let presses = 0; !(await lastHint()); presses++) {
+    assert.ok(presses < 10, "the end of step 3 is still out of sight");
+    const top = await page.evaluate(() => document.querySelector(".modal-body").scrollTop);
+    await page.keyboard.press("Space");
+    await page.waitForFunction((before) => document.querySelector(".modal-body").scrollTop !== before, top);
+    await scrollSettled(page);
+  }
   assert.notEqual((await pageState(page)).dialog, null, "Space did not close the dialog");
 
   // The body is a stop between the close button and the first step's button, both ways.
@@ -99,18 +123,22 @@ test("signing out leaves the focus on the sign-in button, signing in from there 
   await page.close();
 });
 
-// Where a field lands when revealed at the nearest edge, as the keyboard focus reveals it: whether
-// it and its label lie inside the settings view and clear of the sticky footer.
+// Focuses a control from the far side of the settings view and reveals it at the nearest edge,
+// the way WebKit reveals a control that the keyboard focuses; answers whether, a frame later, the
+// control and its label lie inside the view and clear of the sticky footer.
 function revealedClear(page, id, fromBottom) {
   return page.evaluate(
-    ([target, bottom]) => {
+    async ([target, bottom]) => {
       const view = document.getElementById("view-settings");
       view.scrollTop = bottom ? view.scrollHeight : 0;
-      const field = document.getElementById(target);
-      field.scrollIntoView({ block: "nearest" });
+      const control = document.getElementById(target);
+      control.blur();
+      control.focus({ preventScroll: true });
+      control.scrollIntoView({ block: "nearest" });
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       const visible = view.getBoundingClientRect();
       const bar = document.querySelector(".settings-foot").getBoundingClientRect();
-      return [field, ...field.labels].every((element) => {
+      return [control, ...control.labels].every((element) => {
         const box = element.getBoundingClientRect();
         return box.top >= visible.top && box.bottom <= Math.min(visible.bottom, bar.top);
       });
@@ -119,7 +147,7 @@ function revealedClear(page, id, fromBottom) {
   );
 }
 
-test("a field revealed from either side clears the sticky footer, its label in sight", async () => {
+test("a focused control revealed from either side clears the sticky footer, its label in sight", async () => {
   const page = await harness.page(1100, 660, { bootstrap: { ok: bootstrap() } });
   await page.click('.nav-item[data-view="settings"]');
   await settle(page);
