@@ -121,6 +121,7 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
     const home = await newHome();
     const launcher = await openLauncher({ display, services, home });
     const page = launcher.page;
+    let failure = null;
     try {
       await page.resize(width, height);
       // The sidebar's credit line is gone from a narrow window.
@@ -181,9 +182,16 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
       await page.until("the player signed out", () => !document.getElementById("sign-in").classList.contains("hidden"));
       assert.equal(await focused(page), "sign-in");
       assert.deepEqual(await page.violations(), [], "home, signed out again");
+    } catch (error) {
+      failure = error;
     } finally {
-      await launcher.close();
+      // What the launcher reports at its exit must not hide where the road broke.
+      await launcher.close().catch((closing) => {
+        if (!failure) throw closing;
+        failure.message += `\n(and when the launcher was closed: ${closing.message})`;
+      });
       await home.remove();
     }
+    if (failure) throw failure;
   });
 }
