@@ -24,22 +24,27 @@ function focused(page) {
   });
 }
 
-// Keyboard scrolling is animated: waits until the dialog's body has kept still for a few frames.
-function scrollSettled(page) {
+// Waits, frame by frame, until the dialog's body has left the scroll position it had, then, since
+// keyboard scrolling is animated, until it has kept still for a few frames. (The page's security
+// policy forbids the evaluated strings of playwright's own waiting.)
+function scrolledFrom(page, before) {
   return page.evaluate(
-    () =>
-      new Promise((resolve) => {
+    (top) =>
+      new Promise((resolve, reject) => {
         const body = document.querySelector(".modal-body");
-        let last = body.scrollTop;
+        let frames = 0;
         let still = 0;
+        let last = top;
         const frame = () => {
-          still = body.scrollTop === last ? still + 1 : 0;
+          still = body.scrollTop !== top && body.scrollTop === last ? still + 1 : 0;
           last = body.scrollTop;
           if (still === 5) resolve();
+          else if (++frames === 1000) reject(new Error("the dialog's body did not scroll"));
           else requestAnimationFrame(frame);
         };
         requestAnimationFrame(frame);
       }),
+    before,
   );
 }
 
@@ -61,8 +66,7 @@ test("the sign-in dialog opens on its scrolling body, which Space scrolls to the
     assert.ok(presses < 10, "the end of step 3 is still out of sight");
     const top = await page.evaluate(() => document.querySelector(".modal-body").scrollTop);
     await page.keyboard.press("Space");
-    await page.waitForFunction((before) => document.querySelector(".modal-body").scrollTop !== before, top);
-    await scrollSettled(page);
+    await scrolledFrom(page, top);
   }
   assert.notEqual((await pageState(page)).dialog, null, "Space did not close the dialog");
 
