@@ -132,6 +132,8 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
       await press(page, Key.ENTER);
       await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
       assert.equal(await focused(page), "modal-body");
+      // Neither window shows the whole of the steps at first.
+      assert.equal(await endOfStepsInSight(page), false, "the end of step 3 at first sight");
       await readToTheEnd(page);
       assert.equal(await page.run(() => document.getElementById("auth-modal").open), true, "Space left the dialog open");
       assert.deepEqual(await page.violations(), [], "the dialog");
