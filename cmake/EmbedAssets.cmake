@@ -1,4 +1,6 @@
-# Build-time embedding of page files and other binary inputs into C++ sources.
+# Build-time embedding of page files and other binary inputs into C++ sources. Every file these
+# functions generate is listed in the global property THORNVALE_EMBEDDED_OUTPUTS, which the check
+# that a second build does nothing reads.
 find_program(THORNVALE_BROTLI brotli REQUIRED)
 
 # thornvale_embed_file(<target> INPUT <file> NAMESPACE <ns> FUNCTION <name>)
@@ -14,6 +16,7 @@ function(thornvale_embed_file target)
     COMMENT "Embedding ${ARG_INPUT}"
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
+  set_property(GLOBAL APPEND PROPERTY THORNVALE_EMBEDDED_OUTPUTS "${output}")
 endfunction()
 
 # thornvale_embed_page(<target> ROOT <dir> FILES <relative paths...> NAMESPACE <ns> FUNCTION <name>)
@@ -31,7 +34,9 @@ function(thornvale_embed_page target)
     add_custom_command(
       OUTPUT "${out}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
-      COMMAND ${THORNVALE_BROTLI} --quality=11 --lgwin=22 --force --output=${out} ${in}
+      # Without --no-copy-stat the output would get the input's time cut to whole seconds, older
+      # than the input itself, and the next build would compress it again.
+      COMMAND ${THORNVALE_BROTLI} --quality=11 --lgwin=22 --force --no-copy-stat --output=${out} ${in}
       DEPENDS "${in}"
       VERBATIM)
     list(APPEND compressed "${out}")
@@ -51,4 +56,5 @@ function(thornvale_embed_page target)
     COMMENT "Embedding the page files of ${ARG_ROOT}"
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
+  set_property(GLOBAL APPEND PROPERTY THORNVALE_EMBEDDED_OUTPUTS ${compressed} "${output}")
 endfunction()

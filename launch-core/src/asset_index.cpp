@@ -34,7 +34,7 @@ CoreResult<std::vector<DownloadTask>> asset_index_task(const VersionJson& versio
   auto path = asset_index_path(root, index.id);
   if (!path) return std::unexpected(std::move(path.error()));
   tasks.push_back({download_check::Sha1{index.sha1}, index.url, std::move(*path),
-                   fmt::format("assets index {}", index.id)});
+                   fmt::format("assets index {}", index.id), index.size});
   return tasks;
 }
 
@@ -58,7 +58,7 @@ CoreResult<std::vector<DownloadTask>> asset_object_tasks(const AssetIndexJson& i
     if (!path) return std::unexpected(std::move(path.error()));
     tasks.push_back({download_check::Sha1{object.hash},
                      fmt::format("{}/{}/{}", resources, prefix, object.hash), std::move(*path),
-                     fmt::format("asset {}", name)});
+                     fmt::format("asset {}", name), object.size});
   }
   return tasks;
 }

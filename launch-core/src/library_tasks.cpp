@@ -41,7 +41,8 @@ CoreResult<DownloadTask> library_task(const LibraryArtifact& artifact, const std
                                       std::string label) {
   auto path = contained_path(root / "libraries", artifact.path);
   if (!path) return std::unexpected(std::move(path.error()));
-  return DownloadTask{download_check::Sha1{artifact.sha1}, artifact.url, std::move(*path), std::move(label)};
+  return DownloadTask{download_check::Sha1{artifact.sha1}, artifact.url, std::move(*path), std::move(label),
+                      artifact.size};
 }
 
 const LibraryArtifact* osx_native_artifact(const Library& library) {

@@ -44,6 +44,7 @@ CoreResult<void> extract_file(zip::EntryReader& reader, const std::filesystem::p
     if (*read == 0) break;
     if (auto error = file.write(std::string_view(piece.data(), *read))) return io_fail(error);
   }
+  if (auto error = file.sync()) return io_fail(error);
   if (auto error = file.commit()) return io_fail(error);
   return {};
 }

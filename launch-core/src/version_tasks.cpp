@@ -22,7 +22,7 @@ CoreResult<std::vector<DownloadTask>> client_task(const VersionJson& version,
   auto path = contained_path(root / "versions", fmt::format("{0}/{0}.jar", name));
   if (!path) return std::unexpected(std::move(path.error()));
   tasks.push_back({download_check::Sha1{client->second.sha1}, client->second.url, std::move(*path),
-                   fmt::format("client {}", name)});
+                   fmt::format("client {}", name), client->second.size});
   return tasks;
 }
 

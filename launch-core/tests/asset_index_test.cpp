@@ -68,10 +68,10 @@ TEST_F(AssetIndexTest, IndexTaskIsVerifiedAndNamedAfterTheIndexId) {
   EXPECT_EQ(asset_index_task(version, kRoot), std::vector<DownloadTask>{});
 
   version.assetIndex =
-      AssetIndex{.id = "5", .sha1 = std::string(40, 'a'), .url = "https://meta.example/5.json"};
+      AssetIndex{.id = "5", .sha1 = std::string(40, 'a'), .size = 120, .url = "https://meta.example/5.json"};
   EXPECT_EQ(asset_index_task(version, kRoot),
             (std::vector<DownloadTask>{{Sha1{std::string(40, 'a')}, "https://meta.example/5.json",
-                                        kRoot / "assets/indexes/5.json", "assets index 5"}}));
+                                        kRoot / "assets/indexes/5.json", "assets index 5", 120}}));
   EXPECT_EQ(asset_index_path(kRoot, "1.12"), kRoot / "assets/indexes/1.12.json");
 
   for (const char* id : {"../../../outside", "/tmp/x", "a/../b"}) {
@@ -99,13 +99,15 @@ TEST_F(AssetIndexTest, ObjectTasksFollowTheNamesInByteOrder) {
   auto tasks = asset_object_tasks(index, kRoot);
   ASSERT_TRUE(tasks) << tasks.error().diagnostic();
   const std::string resources = service_endpoints().mojang_resources;
-  const auto task = [&](const std::string& name, const std::string& hash, const std::string& prefix) {
+  const auto task = [&](const std::string& name, const std::string& hash, const std::string& prefix,
+                        std::uint64_t size) {
     return DownloadTask{Sha1{hash}, resources + "/" + prefix + "/" + hash,
-                        kRoot / "assets/objects" / prefix / hash, "asset " + name};
+                        kRoot / "assets/objects" / prefix / hash, "asset " + name, size};
   };
-  EXPECT_EQ(*tasks, (std::vector<DownloadTask>{task("Z", h1, "bd"), task("a", h2, "00"),
-                                               task("a/b", h1, "bd"), task("b", h2, "00"),
-                                               task("short", "f", "f"), task("\xc3\xbc.txt", h1, "bd")}));
+  EXPECT_EQ(*tasks,
+            (std::vector<DownloadTask>{task("Z", h1, "bd", 5), task("a", h2, "00", 4),
+                                       task("a/b", h1, "bd", 3), task("b", h2, "00", 2),
+                                       task("short", "f", "f", 6), task("\xc3\xbc.txt", h1, "bd", 1)}));
 }
 
 TEST_F(AssetIndexTest, ObjectTasksRefuseHashesThatLeaveTheObjectsDirectory) {

@@ -19,12 +19,19 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeResponse;
 
-// The core's bounds shortened to what a test can wait for; each stalled server below outlasts
-// them by far, and ends by itself long before ctest would give up.
+// The core's bounds shortened to what a test can wait for, the file-transfer floor at a byte a
+// second; each stalled server below outlasts them by far, and ends by itself long before ctest
+// would give up.
 class CoreTimeoutsTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_core_timeouts_for_tests({.connect = 500ms, .idle = 1s, .document = 1s}); }
-  void TearDown() override { set_core_timeouts_for_tests({}); }
+  void SetUp() override {
+    set_core_timeouts_for_tests({.connect = 500ms, .idle = 1s, .document = 1s});
+    http::set_file_transfer_floor_for_tests({.bytes_per_second = 1, .window = 1s});
+  }
+  void TearDown() override {
+    set_core_timeouts_for_tests({});
+    http::set_file_transfer_floor_for_tests({});
+  }
 
   // The Network error of a failed result, with curl's text for a time-out in its message.
   template <class T>
@@ -63,7 +70,8 @@ TEST_F(CoreTimeoutsTest, TricklingDocumentIsCutByTheDocumentBound) {
   expect_timed_out(fetch_json(server.url("/slow")));
 }
 
-// A file streamed to disk may take longer than any document as long as data keeps coming.
+// A file streamed to disk may take longer than any document as long as data keeps coming above the
+// floor.
 TEST_F(CoreTimeoutsTest, TricklingDownloadThatKeepsMovingCompletes) {
   testing::FakeHttpsServer server;
   const std::string content(40, 'x');
@@ -73,12 +81,25 @@ TEST_F(CoreTimeoutsTest, TricklingDownloadThatKeepsMovingCompletes) {
   EXPECT_EQ(testing::read_file(scratch / "file.jar"), content);
 }
 
-// The idle bound still ends a download whose body stops coming.
-TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheIdleBound) {
+// The floor ends a download whose body stops coming, before or after its first byte.
+TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheFloor) {
   testing::FakeHttpsServer server;
   server.route("GET", "/file.jar", FakeResponse{.body = "xy", .trickle = 10s});
   expect_timed_out(download(server.url("/file.jar"), scratch / "file.jar"));
   EXPECT_FALSE(std::filesystem::exists(scratch / "file.jar"));
+}
+
+// A body that keeps trickling in, a byte at a time, is still a stall once it runs below the floor:
+// a client jar at a few bytes a second would otherwise never end. It is the network's failure, and
+// leaves nothing behind.
+TEST_F(CoreTimeoutsTest, DownloadSlowerThanTheFloorIsCut) {
+  http::set_file_transfer_floor_for_tests({.bytes_per_second = 1024, .window = 2s});
+  testing::FakeHttpsServer server;
+  server.route("GET", "/client.jar", FakeResponse{.body = std::string(2000, 'j'), .trickle = 10ms});
+  const std::array tasks{DownloadTask{download_check::Sha1{std::string(40, '0')}, server.url("/client.jar"),
+                                      scratch / "client.jar", "client"}};
+  expect_timed_out(download_all(tasks, ignore_install_event));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <memory>
 
 #include "testing/fake_https_server.hpp"
 #include "testing/fixtures.hpp"
@@ -47,7 +49,7 @@ class DownloadAllTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
   }
 
-  // Everything below the root, so that a stray ".part" file shows.
+  // Everything below the root, so that a stray temporary file shows.
   std::vector<fs::path> files_on_disk() const {
     std::vector<fs::path> out;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -164,6 +166,45 @@ TEST_F(DownloadAllTest, InterruptedTransferLeavesNoFileAndALaterRunRepairs) {
   ASSERT_TRUE(run({unchecked}));
   EXPECT_EQ(events.size(), 2u) << "fetched again rather than skipped as present";
   EXPECT_EQ(testing::read_file(unchecked.path), content);
+}
+
+TEST_F(DownloadAllTest, ABodyLargerThanTheDeclaredSizeIsRefusedAsItComes) {
+  // 64 MiB against a declared 13 bytes, announced or sent chunk by chunk, over an outdated file.
+  constexpr std::size_t kSent = 64 * 1024 * 1024;
+  std::string chunked;
+  for (std::size_t at = 0; at < kSent; at += 65536) chunked += "10000\r\n" + std::string(65536, 'c') + "\r\n";
+  chunked += "0\r\n\r\n";
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"announced.jar", {.body = std::string(kSent, 'a')}},
+      {"chunked.jar", {.headers = {{"Transfer-Encoding", "chunked"}}, .body = chunked}},
+  };
+  for (auto [name, response] : cases) {
+    SCOPED_TRACE(name);
+    response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    server.route("GET", "/files/" + name, response);
+    fs::remove_all(root / "lib");
+    auto sized = task(Sha1{kLibrarySha1}, name);
+    sized.size = 13;
+    write(sized.path, "outdated");
+
+    auto result = run({sized});
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_TRUE(network->source.oversized) << network->source.message;
+    // The client hung up long before the server was done: what the server managed to send is what
+    // the connection's buffers took, and none of it was kept.
+    EXPECT_LT(*response.body_sent, kSent / 4);
+    EXPECT_EQ(testing::read_file(sized.path), "outdated");
+    EXPECT_EQ(files_on_disk(), std::vector<fs::path>{"lib/" + name});
+  }
+
+  // A body of the declared size is taken.
+  server.route("GET", "/files/exact.jar", FakeResponse{.body = "library bytes"});
+  auto exact = task(Sha1{kLibrarySha1}, "exact.jar");
+  exact.size = 13;
+  EXPECT_TRUE(run({exact}));
 }
 
 TEST_F(DownloadAllTest, UnreadableExistingFileFailsWithoutEvent) {

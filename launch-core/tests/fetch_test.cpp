@@ -18,6 +18,8 @@ TEST(CoreHttpClient, OwnUserAgentAndThirtySecondBounds) {
       client->options(),
       (http::ClientOptions{.user_agent = "tallowmere/0.1.2", .connect_timeout = 30s, .idle_timeout = 30s}));
   EXPECT_EQ(core_timeouts().document, 30s);
+  // Files streamed to disk: below 1 KiB/s for a minute is a stall.
+  EXPECT_EQ(http::file_transfer_floor(), (http::SpeedFloor{.bytes_per_second = 1024, .window = 60s}));
 }
 
 constexpr std::string_view kVersionDocument =
@@ -42,6 +44,9 @@ TEST(FetchJson, ReadsTheVersionDocumentWithAPlainGet) {
 
 // Every failure of the exchange, the document's own included, is a Network error.
 TEST(FetchJson, EveryFailureIsNetwork) {
+  // A valid document that goes on past the ceiling of a document is not read to its end.
+  std::string endless(kVersionDocument);
+  endless.resize(http::kDocumentCeiling + 1, ' ');
   struct Case {
     const char* what;
     FakeResponse response;
@@ -55,6 +60,7 @@ TEST(FetchJson, EveryFailureIsNetwork) {
       {"not a version document", {.body = R"({"id": 1.21})"}, "error decoding response body"},
       {"repeated key", {.body = R"({"id": "a", "id": "b"})"}, "error decoding response body"},
       {"cut transfer", {.body = std::string(kVersionDocument), .abort_after = 10}, ""},
+      {"larger than a document", {.body = std::move(endless)}, "error decoding response body: the response"},
   };
   testing::FakeHttpsServer server;
   for (const auto& c : cases) {

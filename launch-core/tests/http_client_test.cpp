@@ -1,15 +1,19 @@
 #include "io/http_client.hpp"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "testing/fake_https_server.hpp"
+#include "testing/plain_http_server.hpp"
 
 namespace launch_core::http {
 namespace {
@@ -258,18 +262,98 @@ TEST_F(HttpClientTest, ExceptionInAHandlerReachesTheCallerAndTheClientStaysUsabl
   EXPECT_EQ(again->body, "xyz");
 }
 
-TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttp) {
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttps) {
+  testing::PlainHttpServer clear_text;
   server.route("GET", "/old", FakeResponse{.status = 302, .headers = {{"Location", server.url("/new")}}});
   server.route("GET", "/new", FakeResponse{.body = "moved"});
   server.route("GET", "/local",
                FakeResponse{.status = 302, .headers = {{"Location", "file:///etc/hostname"}}});
-  auto client = make_client();
+  auto client = make_client({.request_timeout = std::chrono::seconds(20)});
 
   auto moved = client.send({.url = server.url("/old")});
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->status, 200);
   EXPECT_EQ(moved->body, "moved");
   EXPECT_FALSE(client.send({.url = server.url("/local")}));
+
+  // A downgrade to clear text, whatever the status, and with a body that must stay secret.
+  for (const int status : {301, 302, 307, 308}) {
+    SCOPED_TRACE(status);
+    server.route("POST", "/token",
+                 FakeResponse{.status = status, .headers = {{"Location", clear_text.url("/token")}}});
+    auto downgraded = client.send({.method = Method::Post,
+                                   .url = server.url("/token"),
+                                   .body = form_body({{"refresh_token", "secret"}})});
+    ASSERT_FALSE(downgraded) << downgraded->body;
+    EXPECT_EQ(downgraded.error().curl_code, CURLE_UNSUPPORTED_PROTOCOL) << downgraded.error().message;
+  }
+  EXPECT_TRUE(clear_text.received().empty());
+
+  // A first request in clear text is still the caller's choice.
+  auto plain = client.send({.url = clear_text.url("/asked")});
+  ASSERT_TRUE(plain) << plain.error().message;
+  EXPECT_EQ(plain->body, "ok");
+}
+
+TEST_F(HttpClientTest, BodiesOutgrowingTheirLimitAreRefused) {
+  // A chunked body announces no length, so only counting what arrives catches it.
+  const auto chunked = [](std::size_t size) {
+    return FakeResponse{.headers = {{"Transfer-Encoding", "chunked"}},
+                        .body = fmt::format("{:x}\r\n{}\r\n0\r\n\r\n", size, std::string(size, 'c'))};
+  };
+  server.route("GET", "/announced", FakeResponse{.body = std::string(100, 'a')});
+  server.route("GET", "/chunked", chunked(100));
+  server.route("GET", "/exact", chunked(10));
+  auto client = make_client();
+  struct Case {
+    std::string path;
+    std::optional<OversizedBody> oversized;
+    std::string received;
+  };
+  const std::vector<Case> cases = {
+      {"/announced", OversizedBody{100}, ""},
+      {"/chunked", OversizedBody{}, ""},
+      {"/exact", std::nullopt, std::string(10, 'c')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int heads = 0;
+    std::string received;
+    auto done = client.stream(
+        {.url = server.url(c.path), .max_body = 10}, [&](const ResponseHead&) { return ++heads > 0; },
+        [&](std::string_view chunk) {
+          received.append(chunk);
+          return true;
+        });
+    EXPECT_EQ(heads, 1) << "the status still reaches the receiver";
+    EXPECT_EQ(received, c.received);
+    ASSERT_EQ(done.has_value(), !c.oversized) << (done ? "" : done.error().message);
+    if (c.oversized) {
+      EXPECT_EQ(done.error().oversized->announced, c.oversized->announced);
+    }
+  }
+}
+
+// Whatever reads a whole document into memory stops at the ceiling, announced or not.
+TEST_F(HttpClientTest, SendStopsAtTheDocumentCeiling) {
+  constexpr std::size_t kSent = 2 * kDocumentCeiling;
+  std::string chunked;
+  for (std::size_t at = 0; at < kSent; at += 65536) chunked += "10000\r\n" + std::string(65536, 'c') + "\r\n";
+  chunked += "0\r\n\r\n";
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"/announced", {.body = std::string(kSent, 'a')}},
+      {"/chunked", {.headers = {{"Transfer-Encoding", "chunked"}}, .body = std::move(chunked)}},
+  };
+  auto client = make_client();
+  for (auto [path, response] : cases) {
+    SCOPED_TRACE(path);
+    response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    server.route("GET", path, response);
+    auto document = client.send({.url = server.url(path)});
+    ASSERT_FALSE(document);
+    EXPECT_TRUE(document.error().oversized) << document.error().message;
+    EXPECT_LT(*response.body_sent, kSent * 3 / 4);
+  }
 }
 
 TEST_F(HttpClientTest, HeaderWithALineBreakIsRefusedBeforeSending) {

@@ -104,6 +104,7 @@ TEST(InstallRealVersions, TaskListsNameWhatAnAppleSiliconInstallNeeds) {
     EXPECT_EQ(client.label, "client " + real.id);
     EXPECT_EQ(client.path, kRoot / "versions" / real.id / (real.id + ".jar"));
     EXPECT_EQ(client.check, DownloadCheck(download_check::Sha1{version.downloads.at("client").sha1}));
+    EXPECT_EQ(client.size, version.downloads.at("client").size);
     const DownloadTask& index = tasks->back();
     EXPECT_EQ(index.label, "assets index " + real.asset_index);
     EXPECT_EQ(index.path, kRoot / "assets/indexes" / (real.asset_index + ".json"));

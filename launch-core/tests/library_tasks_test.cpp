@@ -29,7 +29,7 @@ Library library(std::string name, std::optional<LibraryDownloads> downloads = st
 }
 
 DownloadTask verified(const LibraryArtifact& a, std::string label) {
-  return {Sha1{a.sha1}, a.url, kRoot / "libraries" / a.path, std::move(label)};
+  return {Sha1{a.sha1}, a.url, kRoot / "libraries" / a.path, std::move(label), a.size};
 }
 
 class LibraryTasks : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include "auth/pending_sign_in.hpp"
 #include "locked.hpp"
 #include "manifest/manifest.hpp"
+#include "store/account_holder.hpp"
+#include "store/install_state_record.hpp"
 
 namespace launcher {
 
@@ -19,6 +21,9 @@ struct AppState {
   Locked<std::optional<PendingSignIn>> pending_sign_in;
   std::atomic<bool> sign_in_cancelled{false};
   std::atomic<bool> launching{false};
+  // account.json and state.json, which commands change while a play run may be writing them.
+  AccountHolder account{data_dir};
+  InstallStateRecord install_state{data_dir};
 };
 
 // Replaces the cached manifest with a copy of `manifest`, made under the lock.

@@ -6,17 +6,15 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <system_error>
 #include <utility>
 
-#include "io/hash.hpp"
+#include "leftover_files.hpp"
 
 namespace launcher {
 namespace {
@@ -24,35 +22,43 @@ namespace {
 namespace fs = std::filesystem;
 using launch_core::UniqueFd;
 
-std::unexpected<AppError> os_fail() {
-  return app_fail(std::error_code(errno, std::system_category()));
+AppError os_error() {
+  return AppError(std::error_code(errno, std::system_category()));
 }
 
-struct ChannelAddress {
-  sockaddr_un address{};
-  socklen_t length = 0;
+struct DirectoryLock {
+  UniqueFd held{-1};
+  bool busy = false;  // another process holds it
+  std::optional<AppError> failure;
 };
 
-// The abstract socket of a data directory's launcher, named from the directory's canonical path so
-// that every spelling of it meets the same launcher.
-ChannelAddress channel_address(const fs::path& data_dir) {
+DirectoryLock lock_directory(const fs::path& data_dir) {
   std::error_code ec;
-  auto directory = fs::canonical(data_dir, ec);
-  if (ec) directory = fs::absolute(data_dir, ec).lexically_normal();
-  launch_core::Sha1 hash;
-  hash.update(directory.native());
-  const auto name = fmt::format("thornvale-launcher/{}", hash.hex_digest());
-  ChannelAddress channel;
-  channel.address.sun_family = AF_UNIX;
-  // A leading zero byte puts the name in the abstract namespace: no file, gone with its process.
-  std::memcpy(channel.address.sun_path + 1, name.data(), name.size());
-  channel.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return channel;
+  fs::create_directories(data_dir, ec);
+  if (ec) return {.failure = AppError(ec)};
+  // Opened, never written.
+  UniqueFd lock(::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!lock.valid()) return {.failure = os_error()};
+  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return {.busy = true, .failure = std::nullopt};
+    return {.failure = os_error()};
+  }
+  return {.held = std::move(lock), .busy = false, .failure = std::nullopt};
+}
+
+std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& channel) {
+  const auto channel_reason =
+      channel.passed_silent
+          ? std::string("un nom du canal du dossier est tenu par un programme qui ne répond pas")
+          : channel.failure->display();
+  return fmt::format("le dossier de données ne peut pas être gardé : launcher.lock : {} ; {}",
+                     lock.failure->display(), channel_reason);
 }
 
 // Until `stop` is signalled: every connection from a program of the same user asks for the front.
 void serve(int listening, int stop, const std::function<void()>& come_to_front) {
-  const uid_t self = ::getuid();
+  const uid_t self = ::geteuid();
   while (true) {
     pollfd watched[] = {{.fd = listening, .events = POLLIN, .revents = 0},
                         {.fd = stop, .events = POLLIN, .revents = 0}};
@@ -74,18 +80,25 @@ void serve(int listening, int stop, const std::function<void()>& come_to_front) 
 }  // namespace
 
 AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::path& data_dir) {
-  std::error_code ec;
-  fs::create_directories(data_dir, ec);
-  if (ec) return app_fail(ec);
-  // Opened, never written: a later start that finds the lock taken changes nothing on disk.
-  UniqueFd lock(::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!lock.valid()) return os_fail();
-  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return std::optional<LauncherInstance>();
-    return os_fail();
+  // The channel first: a later start that meets the running launcher there touches nothing on disk,
+  // not even where the lock file was deleted under it.
+  auto channel = claim_channel(data_dir);
+  if (channel.held_by_ours) return std::optional<LauncherInstance>();
+  auto lock = lock_directory(data_dir);
+  if (lock.busy) {
+    // The holder answers on a name not asked yet, or not at all; this start's own name is let go.
+    channel.listening = UniqueFd(-1);
+    ask_to_come_to_front(data_dir, channel.unasked);
+    return std::optional<LauncherInstance>();
   }
-  return std::optional<LauncherInstance>(LauncherInstance(data_dir, std::move(lock)));
+  // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
+  if (!lock.held.valid() && (!channel.listening.valid() || channel.passed_silent))
+    return app_fail(app_error::Other{unguarded_reason(lock, channel)});
+  // Holding the directory, before any command runs, is the one moment when no write of ours can be
+  // under way there.
+  remove_leftover_files(data_dir);
+  return std::optional<LauncherInstance>(
+      LauncherInstance(std::move(lock.held), std::move(channel.listening)));
 }
 
 LauncherInstance::~LauncherInstance() {
@@ -96,33 +109,18 @@ LauncherInstance::~LauncherInstance() {
 }
 
 AppResult<void> LauncherInstance::listen(std::function<void()> come_to_front) {
-  UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!listening.valid()) return os_fail();
-  const auto channel = channel_address(data_dir_);
-  if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&channel.address), channel.length) != 0)
-    return os_fail();
-  if (::listen(listening.get(), 8) != 0) return os_fail();
+  if (!listening_.valid()) return {};
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
-  if (!stop.valid()) return os_fail();
+  if (!stop.valid()) return app_fail(os_error());
   try {
-    listener_ = std::thread(
-        [listening = std::move(listening), stop = stop.get(), come_to_front = std::move(come_to_front)] {
-          serve(listening.get(), stop, come_to_front);
-        });
+    listener_ =
+        std::thread([listening = listening_.get(), stop = stop.get(),
+                     come_to_front = std::move(come_to_front)] { serve(listening, stop, come_to_front); });
   } catch (const std::system_error& e) {
     return app_fail(e.code());
   }
   stop_ = std::move(stop);
   return {};
-}
-
-void ask_to_come_to_front(const fs::path& data_dir) {
-  const UniqueFd asking(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!asking.valid()) return;
-  const auto channel = channel_address(data_dir);
-  // The connection is the request; whether it got through changes nothing for this process.
-  static_cast<void>(
-      ::connect(asking.get(), reinterpret_cast<const sockaddr*>(&channel.address), channel.length));
 }
 
 }  // namespace launcher

@@ -7,44 +7,46 @@
 
 #include "app_error.hpp"
 #include "io/unique_fd.hpp"
+#include "launcher_channel.hpp"
 
 namespace launcher {
 
 // The one launcher of a data directory. Two launchers on the same directory would share its
 // stores, its mods and its game; the second one started hands over to the first instead.
 //
-// The claim is an exclusive flock on "launcher.lock" in the data directory, held for the life of
-// the process: the kernel releases it when the process ends, however it ends, so a launcher that
-// was killed never blocks the next start. The first launcher listens on a Unix socket in the
-// abstract namespace, named from the directory, whose every connection asks it to come to the
-// front; nothing of it is on disk either.
+// Two guards, both released by the kernel however the process ends, so a launcher that was killed
+// never blocks the next start: the directory's channel (launcher_channel.hpp), whose listener brings
+// the window to the front, and an exclusive flock on "launcher.lock" in the directory. Each covers
+// a fault of the other: the lock file may be impossible to make or lock, or deleted while its
+// launcher runs; the channel's names may be taken by another user's programs.
 class LauncherInstance {
  public:
-  // Claims the data directory (making it when missing): the claim, or none when another launcher
-  // holds it. Io when the directory or the lock file cannot be made or locked.
+  // Claims the data directory (making it when missing) and removes the temporary files that a
+  // killed launcher left there (remove_leftover_files): the claim, or none when another launcher of
+  // this user holds it and has been asked to come to the front. An error when neither guard can be
+  // had.
   static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir);
 
   LauncherInstance(LauncherInstance&&) = default;
   LauncherInstance& operator=(LauncherInstance&&) = delete;
   ~LauncherInstance();
 
+  // False when every name of the channel was taken: this launcher is guarded by its lock file alone
+  // and a later start cannot bring it to the front.
+  bool has_channel() const { return listening_.valid(); }
+
   // Calls `come_to_front` on a thread of its own for each later start on the same directory, until
-  // the claim is dropped. Io when the socket cannot be made (another user's program holding the
-  // name, for one): the launcher then runs without hearing later starts.
+  // the claim is dropped. Does nothing without a channel.
   AppResult<void> listen(std::function<void()> come_to_front);
 
  private:
-  LauncherInstance(std::filesystem::path data_dir, launch_core::UniqueFd lock)
-      : data_dir_(std::move(data_dir)), lock_(std::move(lock)) {}
+  LauncherInstance(launch_core::UniqueFd lock, launch_core::UniqueFd listening)
+      : lock_(std::move(lock)), listening_(std::move(listening)) {}
 
-  std::filesystem::path data_dir_;
   launch_core::UniqueFd lock_;
+  launch_core::UniqueFd listening_;
   launch_core::UniqueFd stop_{-1};
   std::thread listener_;
 };
-
-// Asks the launcher that holds the data directory to come to the front. Does not wait: one that is
-// still starting and not listening yet shows its window anyway.
-void ask_to_come_to_front(const std::filesystem::path& data_dir);
 
 }  // namespace launcher

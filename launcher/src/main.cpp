@@ -53,15 +53,19 @@ int main(int argc, char** argv) {
   }
 
   // A second launcher on the same data directory brings the first to the front and ends, having
-  // changed nothing on disk. When the directory cannot be resolved or made, setup says why.
+  // changed nothing on disk. When the directory cannot be resolved, setup says why.
   std::optional<launcher::LauncherInstance> instance;
   if (const auto data_dir = shell::app_data_dir((*context)->config)) {
     auto claimed = launcher::LauncherInstance::claim(*data_dir);
-    if (claimed && !*claimed) {
-      launcher::ask_to_come_to_front(*data_dir);
-      return 0;
+    if (!claimed) {
+      fmt::print(stderr, "erreur lors du démarrage du launcher: {}\n", claimed.error().display());
+      return kStartFailure;
     }
-    if (claimed) instance.emplace(std::move(**claimed));
+    if (!*claimed) return 0;
+    instance.emplace(std::move(**claimed));
+    if (!instance->has_channel())
+      fmt::print(stderr,
+                 "le canal du dossier est pris : un nouveau démarrage ne pourra pas afficher ce launcher\n");
   }
 
   auto app = builder.build(std::move(**context));
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
       launcher::AppMainWindow window(handle);
       launcher::bring_to_front(window);
     });
-    // Without the channel this launcher still runs; a later start only cannot bring it forward.
+    // Without its listener this launcher still runs; a later start only cannot bring it forward.
     if (!listening) fmt::print(stderr, "{}\n", listening.error().display());
   }
   app->run();

@@ -1,17 +1,27 @@
 // The built launcher started as a user would, under Xvfb with an empty per-user data directory.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "launcher_channel.hpp"
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
@@ -216,6 +226,204 @@ TEST_F(LauncherStart, LaunchersOnDifferentDataDirectoriesRunSideBySide) {
   EXPECT_EQ(visible_windows(display).size(), 2u);
   EXPECT_EQ(one->wait_exit(0ms), std::nullopt);
   EXPECT_EQ(other->wait_exit(0ms), std::nullopt);
+}
+
+// Another user's program (uid nobody) listening on abstract socket names. `stuck`: its queue is
+// full and stays full, so a connect to it waits for room that never comes.
+class ForeignListener {
+ public:
+  ForeignListener(const std::vector<std::string>& names, bool stuck) {
+    int ready[2];
+    if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::pair<sockaddr_un, socklen_t>> addresses;
+    for (const auto& name : names) {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path + 1, name.data(), name.size());
+      addresses.emplace_back(address,
+                             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+      for (const auto& [address, length] : addresses) {
+        const auto* raw = reinterpret_cast<const sockaddr*>(&address);
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(listening, raw, length) != 0 || ::listen(listening, 0) != 0) ::_exit(1);
+        // With a queue of length 0, one connection that is never accepted fills it.
+        if (stuck && ::connect(::socket(AF_UNIX, SOCK_STREAM, 0), raw, length) != 0) ::_exit(1);
+      }
+      const char byte = 1;
+      static_cast<void>(::write(ready[1], &byte, 1));
+      while (true) ::pause();
+    }
+    ::close(ready[1]);
+    pollfd fd{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool listening = ::poll(&fd, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!listening) {
+      stop();
+      throw std::runtime_error("the foreign listener did not start");
+    }
+  }
+  ~ForeignListener() { stop(); }
+  ForeignListener(const ForeignListener&) = delete;
+  ForeignListener& operator=(const ForeignListener&) = delete;
+
+ private:
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+};
+
+// A start that hands over to a running launcher: status 0, no window, no page.
+void expect_handed_over(testing::AppProcess& start) {
+  const auto status = start.wait_exit(60s);
+  ASSERT_TRUE(status) << "still running or waiting: " << start.output();
+  EXPECT_EQ(*status, 0) << start.output();
+  EXPECT_EQ(start.output().find("shell: loaded"), std::string::npos) << start.output();
+}
+
+struct UnlockableCase {
+  const char* name;
+  void (*prepare)(const fs::path& data_dir);
+};
+
+void PrintTo(const UnlockableCase& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class LauncherStartWithoutLockFile : public LauncherStart,
+                                     public ::testing::WithParamInterface<UnlockableCase> {};
+
+// Where the lock file cannot be had at all, the directory's channel is the guard.
+TEST_P(LauncherStartWithoutLockFile, StillRunsAloneOnItsDirectory) {
+  fs::create_directories(data_dir());
+  GetParam().prepare(data_dir());
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << "the first launcher goes on";
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartWithoutLockFile,
+                         ::testing::Values(UnlockableCase{"LockIsADirectory",
+                                                          [](const fs::path& data) {
+                                                            fs::create_directory(data / "launcher.lock");
+                                                          }},
+                                           UnlockableCase{"LockIsADanglingLink",
+                                                          [](const fs::path& data) {
+                                                            fs::create_symlink(
+                                                                data / "gone" / "launcher.lock",
+                                                                data / "launcher.lock");
+                                                          }}),
+                         [](const ::testing::TestParamInfo<UnlockableCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(LauncherStart, ADeletedLockFileDoesNotLetASecondLauncherIn) {
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  ASSERT_TRUE(fs::remove(data_dir() / "launcher.lock"));
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  EXPECT_FALSE(fs::exists(data_dir() / "launcher.lock")) << "a start that hands over changes nothing";
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt);
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+}
+
+// A stopped launcher accepts no request: once its queue is full, later starts still end.
+TEST_F(LauncherStart, StartsBesideAStoppedLauncherEndAllTheSame) {
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
+
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    SCOPED_TRACE(attempt);
+    auto again = start(display, "again.log");
+    expect_handed_over(*again);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt);
+}
+
+class LauncherStartBesideAStranger : public LauncherStart, public ::testing::WithParamInterface<bool> {};
+
+// Another user's program on the directory's first channel name neither stops the launcher nor
+// answers for it: a later start still brings the real window forward.
+TEST_P(LauncherStartBesideAStranger, BringsTheRealWindowForward) {
+  const ForeignListener stranger({launcher::channel_name(data_dir(), 0)}, GetParam());
+  testing::XvfbDisplay display({.window_manager = true});
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  const auto window = testing::find_window(display, kTitle);
+  ASSERT_TRUE(window);
+  testing::run_on_display(display, {"xdotool", "windowminimize", "--sync", *window});
+  ASSERT_EQ(visible_windows(display), std::vector<std::string>{}) << "the window was minimised";
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  ASSERT_EQ(testing::find_window(display, kTitle), window) << first->output();
+  for (int tries = 0; tries < 300 && active_window(display) != *window; ++tries)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(active_window(display), *window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WhoseQueueIsFull" : "WhoAnswers");
+                         });
+
+std::vector<std::string> every_channel_name(const fs::path& data_dir) {
+  std::vector<std::string> names;
+  for (int index = 0; index < launcher::kChannelNames; ++index)
+    names.push_back(launcher::channel_name(data_dir, index));
+  return names;
+}
+
+// With every name held by another user's program that never answers, the lock file alone guards.
+TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
+  const ForeignListener stranger(every_channel_name(data_dir()), true);
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped, 60s)) << first->output();
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << first->output();
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+}
+
+TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
+  fs::create_directories(data_dir() / "launcher.lock");
+  const ForeignListener stranger(every_channel_name(data_dir()), false);
+  testing::XvfbDisplay display;
+
+  auto app = start(display, "unguarded.log");
+  const auto status = app->wait_exit(60s);
+  ASSERT_TRUE(status) << app->output();
+  EXPECT_NE(*status, 0) << app->output();
+  EXPECT_NE(app->output().find(
+                "erreur lors du démarrage du launcher: le dossier de données ne peut pas être gardé"),
+            std::string::npos)
+      << app->output();
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data_dir()), {}),
+            std::vector<fs::path>{data_dir() / "launcher.lock"});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 const LOGO_PATH = "/assets/icon-Q1sBolnx.png";
 const CREDIT_URL = "https://quorbex.com";
 const FALLBACK_MAXIMUM_RAM_MB = 8192;
+// Room kept between a focused settings control and the edges it is scrolled clear of.
+const FOCUS_ROOM_PX = 16;
 const TOAST_LIFETIME_MS = 6000;
 
 // The only way to the launcher: the shell injects `window.__THORNVALE__` before the page runs, and
@@ -36,6 +38,8 @@ let accountRender = 0;
 let signInRun = null;
 // True while the dialog waits for Microsoft; however it is then closed, the launcher must stop waiting.
 let dialogWaiting = false;
+// True once "bootstrap" has failed: the page then cannot tell whether a player is signed in.
+let startFailed = false;
 const el = {};
 
 function errorText(error) {
@@ -103,13 +107,18 @@ function showError(error) {
 
 function playLabel() {
   if (busy) return "Démarrage…";
-  return currentAccount ? "Jouer" : "Se connecter";
+  // After a failed start a press plays (see play), so it reads as such.
+  return currentAccount || startFailed ? "Jouer" : "Se connecter";
 }
 
 function renderAccount() {
   const signedIn = currentAccount != null;
+  // Signing out (or in from the sidebar) hides the control that holds the focus: the one shown in
+  // its place takes it over, rather than the focus falling to the page.
+  const hadFocus = [el.account, el["sign-in"]].some((part) => part.contains(document.activeElement));
   show(el.account, signedIn);
   show(el["sign-in"], !signedIn);
+  if (hadFocus) el[signedIn ? "sign-out" : "sign-in"].focus();
   el["play-label"].textContent = playLabel();
   const name = signedIn ? currentAccount.username : "";
   el["account-name"].textContent = name;
@@ -243,13 +252,37 @@ function readSettingsForm() {
   };
 }
 
+// The browser reveals a control that takes the focus anywhere in the settings view, under its
+// sticky footer too, and a field going up without its label above it. Once it has, the view
+// scrolls the control and its label clear. (The view's scroll padding would do the same, but
+// WebKit's automation then no longer scrolls a control just below the view into sight.)
+function keepFocusClear() {
+  requestAnimationFrame(() => {
+    const control = document.activeElement;
+    const view = el["view-settings"];
+    const footer = document.querySelector(".settings-foot");
+    if (!view.contains(control) || footer.contains(control)) return;
+    const boxes = [control, ...(control.labels ?? [])].map((element) => element.getBoundingClientRect());
+    const top = Math.min(...boxes.map((box) => box.top)) - FOCUS_ROOM_PX;
+    const bottom = Math.max(...boxes.map((box) => box.bottom)) + FOCUS_ROOM_PX;
+    const shown = view.getBoundingClientRect();
+    const below = bottom - Math.min(shown.bottom, footer.getBoundingClientRect().top);
+    if (below > 0) view.scrollTop += below;
+    else if (top < shown.top) view.scrollTop -= shown.top - top;
+  });
+}
+
 function showView(name) {
+  const focusedView = document.activeElement.closest(".view");
   for (const view of document.querySelectorAll(".view")) show(view, view.id === `view-${name}`);
   for (const item of document.querySelectorAll(".nav-item")) {
     const current = item.dataset.view === name;
     item.classList.toggle("active", current);
     if (current) item.setAttribute("aria-current", "page");
     else item.removeAttribute("aria-current");
+    // Saving or cancelling hides the view that holds the focus: rather than falling to the page,
+    // the focus goes to that view's navigation item, the way back to what was just left.
+    if (!current && focusedView?.id === `view-${item.dataset.view}`) item.focus();
   }
   if (name === "settings" && savedSettings) fillSettingsForm(savedSettings);
 }
@@ -317,7 +350,10 @@ async function startPlay() {
 
 async function play() {
   if (busy) return;
-  if (!currentAccount && !(await signIn())) return;
+  // After a failed start, a player who is signed in would be sent through a sign-in that waits for
+  // Microsoft and ends on the same fault; the launcher knows the account, and its answer to "play"
+  // says what stands in the way.
+  if (!currentAccount && !startFailed && !(await signIn())) return;
   await startPlay();
 }
 
@@ -418,6 +454,7 @@ function attachHandlers() {
     field.addEventListener("invalid", () => checkSizeField(field));
   }
   el["settings-form"].addEventListener("submit", saveSettings);
+  el["view-settings"].addEventListener("focusin", keepFocusClear);
   el["settings-cancel"].addEventListener("click", () => {
     if (savedSettings) fillSettingsForm(savedSettings);
     showView("home");
@@ -451,6 +488,7 @@ async function start() {
   try {
     bootResult = await launcher.invoke("bootstrap");
   } catch (error) {
+    startFailed = true;
     setStatus("Démarrage impossible", errorText(error), true);
     showError(error);
     return;

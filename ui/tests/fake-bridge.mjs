@@ -66,9 +66,15 @@ export async function commands(page) {
   return (await calls(page)).map((call) => call.command);
 }
 
-// Waits until the page has called the command, then answers its oldest pending call.
+// Waits until the page has called the command, then answers its oldest pending call. The wait polls
+// from here: playwright's own waiting evaluates strings in the page, which its security policy
+// forbids.
 export async function answer(page, command, reply) {
-  await page.waitForFunction((name) => window.fakeBridge.pendingCommands().includes(name), command);
+  const deadline = Date.now() + 20_000;
+  while (!(await page.evaluate((name) => window.fakeBridge.pendingCommands().includes(name), command))) {
+    if (Date.now() > deadline) throw new Error(`the page never called ${command}`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
   await page.evaluate(([name, value]) => window.fakeBridge.answer(name, value), [command, reply]);
   await flush(page);
 }

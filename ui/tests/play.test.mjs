@@ -75,3 +75,19 @@ test("a failed launch shows the launcher's error and lets the player try again",
   assert.deepEqual(await commands(page), ["bootstrap", "player_skin", "play", "play"]);
   await page.close();
 });
+
+// A failed start leaves the page not knowing whether anyone is signed in: Play must still reach the
+// launcher, whose answer tells why nothing can start, rather than open a sign-in that waits for
+// Microsoft.
+test("after a failed start, Play asks the launcher and shows its answer", async () => {
+  const error = "Erreur de fichier : Read-only file system";
+  const page = await harness.page(1100, 660, { bootstrap: { error }, play: { error } });
+  await page.click("#play");
+  const state = await pageState(page);
+  assert.deepEqual(
+    [state.status, state.progress, state.play, state.toast],
+    [["Échec du lancement", error, "error", ""], null, ["Jouer", "", ""], [error, "error"]],
+  );
+  assert.deepEqual(await commands(page), ["bootstrap", "play"]);
+  await page.close();
+});

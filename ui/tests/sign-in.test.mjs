@@ -47,6 +47,9 @@ test("closing the dialog or pressing Escape cancels the sign-in and says why", a
     await page.click("#sign-in");
     await pageState(page);
     await close(page);
+    // The dialog's close event comes in a task of its own, not ordered with the bridge's flush: each
+    // look at the calls lets the page run more of its tasks.
+    for (let looks = 0; !(await commands(page)).includes("sign_in_cancel"); looks++) assert.ok(looks < 100, "no sign_in_cancel");
     let state = await pageState(page);
     assert.equal(state.dialog, null);
     assert.deepEqual(await commands(page), ["bootstrap", "sign_in_start", "sign_in_wait", "sign_in_cancel"]);

@@ -26,7 +26,7 @@ std::expected<http::Response, http::HttpError> send_alone(const http::Request& r
 template <class T>
 std::expected<T, http::HttpError> exchange(const http::Request& request) {
   auto response = send_alone(request);
-  if (!response) return std::unexpected(std::move(response.error()));
+  if (!response) return std::unexpected(http::as_decoding_error(std::move(response.error())));
   return http::decode_json<T>(response->body);
 }
 

@@ -8,8 +8,8 @@ namespace launch_core {
 struct CoreTimeouts {
   // Connecting, the TLS handshake included.
   std::chrono::milliseconds connect{std::chrono::seconds(30)};
-  // Every wait for data: the wait for the response and each pause inside a body. A file streamed
-  // to disk has only this bound, however long it takes while data keeps coming.
+  // Every wait for data of a document: the wait for the response and each pause inside its body. A
+  // file streamed to disk has the file-transfer floor instead (http::file_transfer_floor).
   std::chrono::seconds idle{30};
   // The whole exchange of a document read whole (a manifest, a version file, loader metadata).
   std::chrono::milliseconds document{std::chrono::seconds(30)};

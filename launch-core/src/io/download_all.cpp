@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "io/fetch.hpp"
+#include "io/file_replacement.hpp"
 #include "io/hash.hpp"
-#include "io/partial_file.hpp"
 
 namespace launch_core {
 namespace {
@@ -24,17 +24,18 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
   return *actual == sha1->expected;
 }
 
-// Fetches the task's URL into place. Before the response: Network; from the file's creation on,
-// every failure (a cut or stalled body included) is Io.
+// Fetches the task's URL into place. Before the response: Network; from the file's creation on, a
+// cut body is Io, but a stalled one or one larger than the task's declared size is Network: the
+// network's or the server's fault. Nothing is kept either way.
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
-  PartialFile partial(fs::path(task.path).concat(".part"));
+  FileReplacement partial(task.path);
   std::optional<Sha1> hash;
   if (sha1 != nullptr) hash.emplace();
   std::optional<CoreError> failure;
 
   auto done = client.stream(
-      {.url = task.url},
+      {.url = task.url, .transfer = http::Transfer::File, .max_body = task.size},
       [&](const http::ResponseHead& head) {
         if (auto status = http::check_status(head, task.url); !status) {
           failure = core_error::Network{status.error()};
@@ -53,7 +54,8 @@ CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task
       });
   if (failure) return core_fail(std::move(*failure));
   if (!done) {
-    if (partial.is_open()) return io_fail(http::transfer_error_code(done.error()));
+    if (partial.is_open() && !done.error().oversized && !http::timed_out(done.error()))
+      return io_fail(http::transfer_error_code(done.error()));
     return core_fail(core_error::Network{done.error()});
   }
   if (auto ec = partial.close()) return io_fail(ec);
@@ -63,7 +65,7 @@ CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task
       return core_fail(core_error::ChecksumMismatch{task.path, sha1->expected, std::move(actual)});
     }
   }
-  if (auto ec = partial.move_to(task.path)) return io_fail(ec);
+  if (auto ec = partial.commit()) return io_fail(ec);
   return {};
 }
 

@@ -10,7 +10,7 @@ namespace launch_core {
 
 // Brings every task's file into place, one after another on this thread with one client, and
 // reports one or two events per task in task order. The first failure ends the run. A download is
-// written to a sibling "<name>.part" and moved over the destination only once it is complete and,
+// written through a FileReplacement and renamed over the destination only once it is complete and,
 // for a SHA-1 check, verified, so a failed run never leaves a partial or unverified file behind.
 CoreResult<void> download_all(std::span<const DownloadTask> tasks, const InstallCallback& callback);
 

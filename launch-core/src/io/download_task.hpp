@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -27,6 +29,9 @@ struct DownloadTask {
   std::string url;
   std::filesystem::path path;  // absolute destination
   std::string label;           // the name the events report
+  // The size its source declares; a body that would outgrow it is refused as it comes, so that a
+  // lying server can neither fill the disk nor be believed.
+  std::optional<std::uint64_t> size{};
 
   bool operator==(const DownloadTask&) const = default;
 };

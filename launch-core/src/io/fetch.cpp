@@ -1,6 +1,7 @@
 #include "io/fetch.hpp"
 
 #include "io/core_timeouts.hpp"
+#include "io/json_response.hpp"
 
 namespace launch_core {
 
@@ -16,7 +17,7 @@ CoreResult<std::string> fetch_body(http::Client& client, std::string_view url) {
   // A server that trickles a byte now and then never trips the idle bound; a document is read
   // whole, so it is bounded whole.
   auto response = client.send({.url = std::string(url), .timeout = core_timeouts().document});
-  if (!response) return core_fail(core_error::Network{response.error()});
+  if (!response) return core_fail(core_error::Network{http::as_decoding_error(std::move(response.error()))});
   if (auto status = http::check_status(*response, url); !status) {
     return core_fail(core_error::Network{status.error()});
   }

@@ -12,12 +12,13 @@ namespace launch_core {
 
 // The core's own client for downloads and loader requests: its user agent, a 30-second bound on
 // connecting (the TLS handshake included) and on every wait for data (the response, and each pause
-// inside a body); see core_timeouts. No default header.
+// inside a body); see core_timeouts. A file download (download_all) has the file-transfer floor in
+// place of the wait bound. No default header.
 CoreResult<http::Client> http_client();
 
 // The whole body of a GET for `url` without extra headers, the whole exchange bounded by 30
-// seconds: Network when no response comes, the body cannot be read or takes longer, or the status
-// is 400 to 599.
+// seconds and the body by http::kDocumentCeiling: Network when no response comes, the body cannot
+// be read, takes longer or outgrows the ceiling, or the status is 400 to 599.
 CoreResult<std::string> fetch_body(http::Client& client, std::string_view url);
 
 // The body of a GET for `url`, read as a T. A body that is not the document it should be counts

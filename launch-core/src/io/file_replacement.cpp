@@ -1,39 +1,82 @@
 #include "io/file_replacement.hpp"
 
-#include <fmt/format.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "io/writer_tag.hpp"
+#include <cerrno>
+
+#include "io/temporary_name.hpp"
 
 namespace launch_core {
 namespace {
 
-std::filesystem::path temporary_sibling(const std::filesystem::path& destination) {
-  return destination.parent_path() / fmt::format(".{}.{}.tmp", destination.filename().native(), writer_tag());
+std::error_code last_error() {
+  return {errno, std::system_category()};
 }
 
 }  // namespace
 
-FileReplacement::FileReplacement(const std::filesystem::path& destination)
-    : destination_(destination), partial_(temporary_sibling(destination)) {}
+FileReplacement::FileReplacement(const std::filesystem::path& destination, FileAccess access)
+    : destination_(destination), temporary_(destination.parent_path() / temporary_name()), access_(access) {}
+
+FileReplacement::~FileReplacement() {
+  if (!pending_) return;
+  fd_ = UniqueFd(-1);
+  std::error_code ignored;
+  std::filesystem::remove(temporary_, ignored);
+}
 
 std::error_code FileReplacement::open() {
-  return partial_.open();
+  // A file of the same name can only be a leftover of a killed process whose id came back; it is
+  // replaced, never reused, since a reader that opened it while it was readable would see the new
+  // content through its descriptor.
+  ::unlink(temporary_.c_str());
+  const mode_t mode = access_ == FileAccess::OwnerOnly ? 0600 : 0666;
+  fd_ = UniqueFd(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd_.valid()) return last_error();
+  pending_ = true;
+  // The umask can only take bits away; the owner still needs to read the secret back.
+  if (access_ == FileAccess::OwnerOnly && ::fchmod(fd_.get(), 0600) != 0) return last_error();
+  return {};
 }
 
 std::error_code FileReplacement::write(std::string_view data) {
-  return partial_.write(data);
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd_.get(), data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return {};
+}
+
+std::error_code FileReplacement::sync() {
+  return ::fsync(fd_.get()) == 0 ? std::error_code() : last_error();
+}
+
+std::error_code FileReplacement::close() {
+  return fd_.close() == 0 ? std::error_code() : last_error();
 }
 
 std::error_code FileReplacement::commit() {
-  if (auto ec = partial_.sync()) return ec;
-  if (auto ec = partial_.close()) return ec;
-  return partial_.move_to(destination_);
+  if (fd_.valid()) {
+    if (auto ec = close()) return ec;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary_, destination_, ec);
+  if (!ec) pending_ = false;
+  return ec;
 }
 
-std::error_code replace_file(const std::filesystem::path& destination, std::string_view data) {
-  FileReplacement replacement(destination);
+std::error_code replace_file(const std::filesystem::path& destination, std::string_view data,
+                             FileAccess access) {
+  FileReplacement replacement(destination, access);
   if (auto ec = replacement.open()) return ec;
   if (auto ec = replacement.write(data)) return ec;
+  if (auto ec = replacement.sync()) return ec;
   return replacement.commit();
 }
 

@@ -4,31 +4,54 @@
 #include <string_view>
 #include <system_error>
 
-#include "io/partial_file.hpp"
+#include "io/unique_fd.hpp"
 
 namespace launch_core {
 
-// The new content of a whole file, written beside its destination under a name that no other
-// writer uses (this process's id and a counter), flushed to the disk and only then renamed over
-// the destination. A reader, or the next start after a crash or a full disk, finds the old file
-// or the new one, never part of one. Dropped before commit, it removes its own file and leaves the
-// destination as it was.
+// Who may read a file once written.
+enum class FileAccess {
+  Shared,     // mode 0666 before the umask
+  OwnerOnly,  // mode 0600 whatever the umask: the file holds a secret
+};
+
+// The new content of a whole file, written beside its destination under a temporary_name and only
+// then renamed over the destination, so that a reader finds the old file or the new one, never part
+// of one. Dropped before its commit went through, whatever the failure, it removes its own file and
+// leaves the destination as it was; a process killed meanwhile leaves it for the next start's sweep
+// (remove_leftover_temporaries).
 class FileReplacement {
  public:
-  explicit FileReplacement(const std::filesystem::path& destination);
+  explicit FileReplacement(const std::filesystem::path& destination, FileAccess access = FileAccess::Shared);
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
 
-  // Creates the temporary file (mode 0666 before the umask).
+  // Creates the temporary file with the access's mode from the start: a secret's file is never
+  // readable by others, not for a moment.
   std::error_code open();
+  // Whether the temporary file was created and not yet renamed.
+  bool is_open() const { return pending_; }
   std::error_code write(std::string_view data);
-  // Flushes, closes and renames over the destination.
+  // Flushes what was written to the disk, so that the rename never exposes a file whose content the
+  // system still had to write. Downloads skip it: a flush per file would slow an install of
+  // thousands of asset files, and a file that a crash damaged fails its SHA-1 and comes again.
+  std::error_code sync();
+  // Reports close's own result, which can carry a late write error.
+  std::error_code close();
+  // Closes when still open and renames over the destination.
   std::error_code commit();
 
  private:
   std::filesystem::path destination_;
-  PartialFile partial_;
+  std::filesystem::path temporary_;
+  FileAccess access_;
+  UniqueFd fd_{-1};
+  bool pending_ = false;
 };
 
-// Replaces the destination's content with `data` through a FileReplacement.
-std::error_code replace_file(const std::filesystem::path& destination, std::string_view data);
+// Replaces the destination's content with `data` through a FileReplacement, flushed to the disk
+// before the rename.
+std::error_code replace_file(const std::filesystem::path& destination, std::string_view data,
+                             FileAccess access = FileAccess::Shared);
 
 }  // namespace launch_core

@@ -27,8 +27,11 @@ struct Exchange {
   CURL* curl;
   const HeadHandler& on_head;
   const ChunkHandler& on_chunk;
+  std::optional<std::uint64_t> max_body;
+  std::uint64_t received = 0;
   bool head_delivered = false;
   bool stopped = false;
+  std::optional<OversizedBody> oversized{};
   std::exception_ptr failure{};
 
   // Redirect bodies never reach the write callback, so the first body byte (or the end of the
@@ -42,7 +45,21 @@ struct Exchange {
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
       head.content_length = static_cast<std::uint64_t>(length);
     }
-    return on_head(head);
+    if (!on_head(head)) return false;
+    // The receiver still learns the status, which some judge even without a body; none of an
+    // announced oversized body is read.
+    if (max_body && head.content_length > *max_body) {
+      oversized = OversizedBody{head.content_length};
+      return false;
+    }
+    return true;
+  }
+
+  bool admits(size_t length) {
+    received += length;
+    if (!max_body || received <= *max_body) return true;
+    oversized = OversizedBody{};
+    return false;
   }
 };
 
@@ -54,7 +71,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
       exchange.stopped = true;
       return 0;
     }
-    if (!exchange.on_chunk(std::string_view(data, length))) {
+    if (!exchange.admits(length) || !exchange.on_chunk(std::string_view(data, length))) {
       exchange.stopped = true;
       return 0;
     }
@@ -119,6 +136,17 @@ void append_form_encoded(std::string& out, std::string_view text) {
   }
 }
 
+HttpError oversized_error(const OversizedBody& oversized, std::uint64_t limit) {
+  auto message = oversized.announced
+                     ? fmt::format("the response announces {} bytes, more than the {} allowed",
+                                   *oversized.announced, limit)
+                     : fmt::format("the response body outgrew the {} bytes allowed", limit);
+  return HttpError{std::move(message), 0, oversized};
+}
+
+std::mutex floor_mutex;
+SpeedFloor current_floor;
+
 class CurlCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "curl"; }
@@ -146,19 +174,25 @@ struct Client::State {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     if (!options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
     if (options.connect_timeout) {
       curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
     }
-    if (const auto whole = request.timeout ? request.timeout : options.request_timeout) {
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(whole->count()));
-    }
-    if (options.idle_timeout) {
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idle_timeout->count()));
+    if (request.transfer == Transfer::File) {
+      const SpeedFloor floor = file_transfer_floor();
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(floor.bytes_per_second));
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(floor.window.count()));
+    } else {
+      if (const auto whole = request.timeout ? request.timeout : options.request_timeout) {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(whole->count()));
+      }
+      if (options.idle_timeout) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idle_timeout->count()));
+      }
     }
     if (!ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -174,6 +208,21 @@ struct Client::State {
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  }
+
+  std::expected<void, HttpError> perform(const Request& request, std::optional<std::uint64_t> max_body,
+                                         const HeadHandler& on_head, const ChunkHandler& on_chunk) {
+    auto headers = header_list(request);
+    if (!headers) return std::unexpected(headers.error());
+    Exchange exchange{curl, on_head, on_chunk, max_body};
+    configure(request, headers->get(), exchange);
+    const CURLcode code = curl_easy_perform(curl);
+    if (exchange.failure) std::rethrow_exception(exchange.failure);
+    if (code == CURLE_OK && !exchange.head_delivered) exchange.stopped = !exchange.deliver_head();
+    if (exchange.oversized) return std::unexpected(oversized_error(*exchange.oversized, *max_body));
+    if (exchange.stopped) return std::unexpected(HttpError{"the receiver ended the transfer"});
+    if (code != CURLE_OK) return std::unexpected(transfer_error(code));
+    return {};
   }
 
   HttpError transfer_error(CURLcode code) const {
@@ -204,22 +253,13 @@ const ClientOptions& Client::options() const {
 
 std::expected<void, HttpError> Client::stream(const Request& request, const HeadHandler& on_head,
                                               const ChunkHandler& on_chunk) {
-  auto headers = header_list(request);
-  if (!headers) return std::unexpected(headers.error());
-  Exchange exchange{state_->curl, on_head, on_chunk};
-  state_->configure(request, headers->get(), exchange);
-  const CURLcode code = curl_easy_perform(state_->curl);
-  if (exchange.failure) std::rethrow_exception(exchange.failure);
-  if (code == CURLE_OK && !exchange.head_delivered) exchange.stopped = !exchange.deliver_head();
-  if (exchange.stopped) return std::unexpected(HttpError{"the receiver ended the transfer"});
-  if (code != CURLE_OK) return std::unexpected(state_->transfer_error(code));
-  return {};
+  return state_->perform(request, request.max_body, on_head, on_chunk);
 }
 
 std::expected<Response, HttpError> Client::send(const Request& request) {
   Response response;
-  auto done = stream(
-      request,
+  auto done = state_->perform(
+      request, request.max_body.value_or(kDocumentCeiling),
       [&response](const ResponseHead& head) {
         static_cast<ResponseHead&>(response) = head;
         return true;
@@ -230,6 +270,16 @@ std::expected<Response, HttpError> Client::send(const Request& request) {
       });
   if (!done) return std::unexpected(done.error());
   return response;
+}
+
+SpeedFloor file_transfer_floor() {
+  std::lock_guard lock(floor_mutex);
+  return current_floor;
+}
+
+void set_file_transfer_floor_for_tests(const SpeedFloor& floor) {
+  std::lock_guard lock(floor_mutex);
+  current_floor = floor;
 }
 
 Body form_body(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -251,6 +301,10 @@ std::error_code transfer_error_code(const HttpError& error) {
   static const CurlCategory category;
   if (error.curl_code == 0) return std::make_error_code(std::errc::io_error);
   return {error.curl_code, category};
+}
+
+bool timed_out(const HttpError& error) {
+  return error.curl_code == CURLE_OPERATION_TIMEDOUT;
 }
 
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {

@@ -39,6 +39,31 @@ Body json_body(std::string json);
 
 enum class Method { Get, Post };
 
+// The most a document read whole into memory may weigh; the largest real ones are a few MiB.
+inline constexpr std::uint64_t kDocumentCeiling = 32 * 1024 * 1024;
+
+// How long an exchange may take.
+enum class Transfer {
+  // Read whole: bounded as a whole by the request's timeout, else the client's request_timeout.
+  Document,
+  // A file streamed to disk: no bound on the whole, however long it takes while it keeps moving,
+  // but ended as a time-out once it runs slower than file_transfer_floor().
+  File,
+};
+
+// A transfer slower than `bytes_per_second` throughout `window` has stalled.
+struct SpeedFloor {
+  std::uint64_t bytes_per_second = 1024;
+  std::chrono::seconds window{60};
+
+  bool operator==(const SpeedFloor&) const = default;
+};
+
+// The floor of every Transfer::File exchange, in the core and the application alike.
+SpeedFloor file_transfer_floor();
+// For tests only, so that a test of a stalled download need not wait a minute.
+void set_file_transfer_floor_for_tests(const SpeedFloor& floor);
+
 struct Request {
   Method method = Method::Get;
   std::string url{};
@@ -47,6 +72,11 @@ struct Request {
   std::optional<Body> body{};
   // Bounds this exchange as a whole, body included, in place of the client's request_timeout.
   std::optional<std::chrono::milliseconds> timeout{};
+  Transfer transfer = Transfer::Document;
+  // The largest body accepted: a longer announced length fails the exchange right after the head
+  // handler, before any of the body is read, and a body that outgrows it is cut as it comes; either
+  // way the error says oversized. Unset: no limit for stream, kDocumentCeiling for send.
+  std::optional<std::uint64_t> max_body{};
 };
 
 struct ResponseHead {
@@ -83,9 +113,9 @@ using ChunkHandler = std::function<bool(std::string_view)>;
 
 // A blocking HTTP client over one curl handle. Sequential requests reuse its connections, so one
 // client should serve a whole operation; a client belongs to one thread at a time. Redirects are
-// followed (at most 10) and only http and https are spoken. Server certificates are checked
-// against the system's store, or against the bundle named by SSL_CERT_FILE when that is set at
-// creation.
+// followed (at most 10), and only to https: a redirect never downgrades an exchange to clear text.
+// Server certificates are checked against the system's store, or against the bundle named by
+// SSL_CERT_FILE when that is set at creation.
 class Client {
  public:
   static std::expected<Client, HttpError> create(ClientOptions options = {});
@@ -94,7 +124,8 @@ class Client {
   Client& operator=(Client&&) noexcept;
   ~Client();
 
-  // The exchange with the whole body in memory. Any status is a response; see check_status.
+  // The exchange with the whole body in memory, at most max_body or else kDocumentCeiling bytes.
+  // Any status is a response; see check_status.
   std::expected<Response, HttpError> send(const Request& request);
 
   // The exchange with the body handed over piece by piece. An exception thrown by a handler ends
@@ -114,6 +145,10 @@ class Client {
 // The failure of a transfer as an error code of curl's own category, whose message is curl's text
 // ("Timeout was reached"); an error that did not come from curl gives std::errc::io_error.
 std::error_code transfer_error_code(const HttpError& error);
+
+// Whether a time bound ended the transfer: a stall on the server's side or on the way, a network
+// failure even when part of the body had come.
+bool timed_out(const HttpError& error);
 
 // A status from 400 to 599 as a failure naming the status and the address.
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);

@@ -84,15 +84,15 @@ AppResult<DeviceTokens> poll_until_approved(const PendingSignIn& pending, std::s
 }  // namespace
 
 AppResult<AccountSummary> wait_for_device_token(const PendingSignIn& pending, std::string_view client_id,
-                                                const std::filesystem::path& data_dir,
-                                                const std::atomic<bool>& cancelled, const PollTimer& timer) {
+                                                AccountHolder& accounts, const std::atomic<bool>& cancelled,
+                                                const PollTimer& timer) {
   const bool current_endpoints = select_endpoints(client_id);
   auto tokens = poll_until_approved(pending, client_id, current_endpoints, cancelled, timer);
   if (!tokens) return app_fail(std::move(tokens.error()));
 
   auto session = open_minecraft_session(tokens->access_token, tokens->refresh_token, current_endpoints);
   if (!session) return app_fail(std::move(session.error()));
-  if (auto saved = save_account(data_dir, session->stored); !saved) return app_fail(std::move(saved.error()));
+  if (auto saved = accounts.sign_in(session->stored); !saved) return app_fail(std::move(saved.error()));
   // The launch account is dropped: every Play refreshes the tokens and gets its own.
   return account_summary(session->stored);
 }

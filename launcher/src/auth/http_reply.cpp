@@ -4,8 +4,10 @@ namespace launcher {
 
 ReceivedReply receive_reply(launch_core::http::Client& client, const launch_core::http::Request& request) {
   ReceivedReply reply;
+  launch_core::http::Request bounded = request;
+  bounded.max_body = launch_core::http::kDocumentCeiling;
   reply.transfer = client.stream(
-      request,
+      bounded,
       [&reply](const launch_core::http::ResponseHead& head) {
         reply.head = head;
         return true;

@@ -16,6 +16,7 @@ struct ReceivedReply {
   std::expected<void, launch_core::http::HttpError> transfer;
 };
 
+// The body is read up to the ceiling of a document; a longer one ends the transfer as oversized.
 ReceivedReply receive_reply(launch_core::http::Client& client, const launch_core::http::Request& request);
 
 // A status from 200 to 299.

@@ -9,12 +9,12 @@
 namespace launcher {
 
 AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view client_id,
-                                                               const StoredAccount& account,
-                                                               const std::filesystem::path& data_dir) {
+                                                               const HeldAccount& signed_in,
+                                                               AccountHolder& accounts) {
   const bool current_endpoints = select_endpoints(client_id);
   auto reply = request_tokens(current_endpoints, {{"client_id", std::string(client_id)},
                                                   {"grant_type", "refresh_token"},
-                                                  {"refresh_token", account.refreshToken},
+                                                  {"refresh_token", signed_in.account.refreshToken},
                                                   {"scope", microsoft_endpoints(current_endpoints).scope}});
   if (!reply) return app_fail(std::move(reply.error()));
   if (reply->error) {
@@ -27,7 +27,8 @@ AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view 
 
   auto session = open_minecraft_session(*reply->access_token, *reply->refresh_token, current_endpoints);
   if (!session) return app_fail(std::move(session.error()));
-  if (auto saved = save_account(data_dir, session->stored); !saved) return app_fail(std::move(saved.error()));
+  if (auto kept = accounts.keep_renewed(signed_in, session->stored); !kept)
+    return app_fail(std::move(kept.error()));
   return std::move(session->account);
 }
 

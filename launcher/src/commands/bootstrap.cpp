@@ -43,7 +43,7 @@ AppResult<BootstrapResult> finish_bootstrap(AppState& state, AppResult<Manifest>
 
   result.updateAvailable = result.manifest && result.manifest->launcher.version &&
                            is_newer_version(*result.manifest->launcher.version);
-  if (auto account = load_account(data_dir)) result.account = account_summary(*account);
+  if (auto signed_in = state.account.current()) result.account = account_summary(signed_in->account);
   result.totalRamMb = total_memory_mb();
   result.maximumRamMb = limit;
   result.gameDirectory = launch_core::path_text(data_dir / "instance");

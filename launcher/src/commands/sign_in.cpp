@@ -32,9 +32,10 @@ void sign_in_wait(AppState& state, shell::Runtime& runtime, Reply<AccountSummary
   if (!pending) return reply(app_fail(app_error::Auth{"aucune connexion en cours"}));
   await_blocking(
       runtime,
-      [&cancelled = state.sign_in_cancelled, timer = std::move(timer), data_dir = state.data_dir,
+      // AppState lives for the whole run.
+      [&cancelled = state.sign_in_cancelled, &accounts = state.account, timer = std::move(timer),
        client = std::move(client), pending = std::move(*pending)] {
-        return wait_for_device_token(pending, client, data_dir, cancelled, timer);
+        return wait_for_device_token(pending, client, accounts, cancelled, timer);
       },
       std::move(reply));
 }

@@ -13,6 +13,7 @@
 #include "download/stray_mods.hpp"
 #include "download/verified_download.hpp"
 #include "io/hash.hpp"
+#include "io/leftover_temporaries.hpp"
 #include "launcher_log.hpp"
 #include "manifest/path.hpp"
 #include "service_endpoints.hpp"
@@ -106,7 +107,11 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
   reporter.set_stage(download_stage(plan.downloads));
   std::set<fs::path> directories;
   for (const auto& item : plan.downloads) directories.insert(item.target.parent_path());
-  for (const auto& directory : directories) remove_leftover_parts(directory);
+  // The start leaves the game's folders alone (see remove_leftover_files): what a sync killed
+  // mid-download left in them goes here, before this one writes its own files there.
+  for (const auto& directory : directories) {
+    launch_core::remove_leftover_temporaries(directory, launch_core::SweepDepth::Directory);
+  }
   const std::uint64_t count = plan.downloads.size();
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto& item = plan.downloads[i];
@@ -154,7 +159,7 @@ std::string remote_url(const RemoteFile& entry) {
   return fmt::format("{}/static/selbor-launcher/{}", launch_core::service_endpoints().distribution, path);
 }
 
-AppResult<void> sync_game_files(const Manifest& manifest, InstallState& state, const fs::path& data_dir,
+AppResult<void> sync_game_files(const Manifest& manifest, RunInstallState& state, const fs::path& data_dir,
                                 ProgressReporter& reporter) {
   reporter.set_stage("Vérification des mods");
   const auto mods = mods_dir(data_dir);
@@ -171,8 +176,8 @@ AppResult<void> sync_game_files(const Manifest& manifest, InstallState& state, c
   auto removed = remove_stray_mods(mods, protected_mod_names(manifest));
   if (!removed) return app_fail(std::move(removed.error()));
 
-  state.managedFiles = std::move(plan->managed_files);
-  if (auto saved = save_install_state(data_dir, state); !saved) return saved;
+  state.value.managedFiles = std::move(plan->managed_files);
+  if (auto saved = state.save(); !saved) return saved;
   append_launcher_log(data_dir,
                       fmt::format("synchronisation : {} téléchargé(s), {} supprimé(s), {} inchangé(s)",
                                   plan->downloads.size(), *removed, plan->unchanged));

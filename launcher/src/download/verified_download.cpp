@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "download/url_escape.hpp"
+#include "io/file_replacement.hpp"
 #include "io/hash.hpp"
-#include "io/partial_file.hpp"
-#include "io/writer_tag.hpp"
 
 namespace launcher {
 namespace {
@@ -24,7 +23,9 @@ bool is_directory_in_the_way(const fs::path& destination) {
   return fs::is_directory(fs::symlink_status(destination, ec));
 }
 
-AppError too_large(const DownloadRequest& request, std::string_view seen) {
+AppError too_large(const DownloadRequest& request, const http::OversizedBody& oversized) {
+  const auto seen =
+      oversized.announced ? fmt::format("annoncé {}", *oversized.announced) : std::string("reçu davantage");
   return app_error::Install{fmt::format("taille invalide pour {} (attendu {} octets, {})", request.name,
                                         *request.expected_size, seen)};
 }
@@ -43,33 +44,7 @@ bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
 
-// Whether the name is one that part_path gives: ".thornvale-<digits>-<digits>.part".
-bool is_part_name(std::string_view name) {
-  constexpr std::string_view prefix = ".thornvale-", suffix = ".part";
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
-  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  const auto dash = name.find('-');
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
-}
-
 }  // namespace
-
-fs::path part_path(const fs::path& destination) {
-  return destination.parent_path() / fmt::format(".thornvale-{}.part", launch_core::writer_tag());
-}
-
-void remove_leftover_parts(const fs::path& directory) {
-  std::error_code ec;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (is_part_name(it->path().filename().native()) && it->is_regular_file(ignored)) {
-      fs::remove(it->path(), ignored);
-    }
-  }
-}
 
 bool same_hex_digest(std::string_view a, std::string_view b) {
   const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -93,21 +68,16 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
     if (ec) return app_fail(ec);
   }
 
-  launch_core::PartialFile partial(part_path(request.destination));
+  launch_core::FileReplacement partial(request.destination);
   launch_core::Sha1 hash;
   std::uint64_t announced = 0;
   std::uint64_t received = 0;
   std::optional<AppError> failure;
-  const auto exceeds = [&](std::uint64_t size) {
-    return request.expected_size && size > *request.expected_size;
-  };
   auto done = client.stream(
-      {.url = escape_url(request.url)},
+      {.url = escape_url(request.url), .transfer = http::Transfer::File, .max_body = request.expected_size},
       [&](const http::ResponseHead& head) {
         if (!is_success(head.status)) {
           failure = app_error::Network{fmt::format("{} pour {}", head.status, request.url)};
-        } else if (head.content_length && exceeds(*head.content_length)) {
-          failure = too_large(request, fmt::format("annoncé {}", *head.content_length));
         } else if (auto ec = partial.open()) {
           failure = AppError(ec);
         }
@@ -115,10 +85,6 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
         return !failure;
       },
       [&](std::string_view chunk) {
-        if (exceeds(received + chunk.size())) {
-          failure = too_large(request, "reçu davantage");
-          return false;
-        }
         hash.update(chunk);
         if (auto ec = partial.write(chunk)) {
           failure = AppError(ec);
@@ -129,9 +95,12 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
         return true;
       });
   if (failure) return app_fail(std::move(*failure));
+  if (!done && done.error().oversized) return app_fail(too_large(request, *done.error().oversized));
   if (!done) {
-    // Once the body flows, a broken transfer is a failed read of the file being made.
-    if (partial.is_open()) return app_fail(http::transfer_error_code(done.error()));
+    // Once the body flows, a broken transfer is a failed read of the file being made; a stall stays
+    // the network failure it is.
+    if (partial.is_open() && !http::timed_out(done.error()))
+      return app_fail(http::transfer_error_code(done.error()));
     return app_fail(std::move(done.error()));
   }
   if (auto ec = partial.close()) return app_fail(ec);
@@ -142,7 +111,7 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
                                                    request.name, *request.expected_sha1, digest)});
   }
   // The rename fails, replacing nothing, should a directory have appeared there meanwhile.
-  if (auto ec = partial.move_to(request.destination)) return app_fail(ec);
+  if (auto ec = partial.commit()) return app_fail(ec);
   return digest;
 }
 

@@ -24,17 +24,22 @@ namespace http = launch_core::http;
 constexpr std::array<std::string_view, 3> executable_candidates = {"bin/java", "bin/java.exe",
                                                                    "jre.bundle/Contents/Home/bin/java"};
 
-// One GET through a client of its own; the status is left to whoever reads the body.
-AppResult<http::Response> get(const std::string& url) {
+// One GET through a client of its own; the status is left to whoever reads the body. A body too
+// large to be the document is as unreadable as one that does not parse: Install "{what} illisible".
+AppResult<http::Response> get(const std::string& url, std::string_view what) {
   auto client = app_http_client();
   if (!client) return app_fail(std::move(client.error()));
   auto response = client->send({.url = url});
+  if (!response && response.error().oversized) {
+    return app_fail(app_error::Install{fmt::format("{} illisible ({})", what, response.error().message)});
+  }
   if (!response) return app_fail(std::move(response.error()));
   return std::move(*response);
 }
 
 AppResult<ChosenRuntime> choose_from_index(std::string_view component) {
-  auto response = get(launch_core::service_endpoints().mojang_meta + std::string(runtime_index_path));
+  auto response = get(launch_core::service_endpoints().mojang_meta + std::string(runtime_index_path),
+                      "liste des runtimes Java");
   if (!response) return app_fail(std::move(response.error()));
   auto index = read_runtime_index(response->body);
   if (!index) return app_fail(std::move(index.error()));
@@ -42,7 +47,7 @@ AppResult<ChosenRuntime> choose_from_index(std::string_view component) {
 }
 
 AppResult<PlatformManifest> runtime_manifest(const ManifestReference& reference) {
-  auto response = get(reference.url);
+  auto response = get(reference.url, "manifest du runtime");
   if (!response) return app_fail(std::move(response.error()));
   return fetch_runtime_manifest(*response);
 }

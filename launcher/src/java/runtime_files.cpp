@@ -66,6 +66,7 @@ AppResult<void> download_file(launch_core::http::Client& client, const fs::path&
       .destination = *path,
       .name = "runtime Java",
       .expected_sha1 = raw->sha1,
+      .expected_size = raw->size,
       .index = index,
       .count = count,
   };

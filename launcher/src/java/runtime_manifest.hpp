@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ struct DownloadReference {
   std::string url;
   // Hexadecimal, in either letter case.
   std::optional<std::string> sha1{};
+  // The file's size in bytes: a body that would outgrow it is refused.
+  std::optional<std::uint64_t> size{};
   bool operator==(const DownloadReference&) const = default;
 };
 
@@ -50,7 +53,8 @@ template <>
 struct launch_core::json::Record<launcher::DownloadReference> {
   static constexpr std::string_view name = "DownloadReference";
   static constexpr auto fields = std::tuple{json::required("url", &launcher::DownloadReference::url),
-                                            json::optional("sha1", &launcher::DownloadReference::sha1)};
+                                            json::optional("sha1", &launcher::DownloadReference::sha1),
+                                            json::optional("size", &launcher::DownloadReference::size)};
 };
 
 template <>

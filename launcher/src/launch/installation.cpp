@@ -37,7 +37,7 @@ std::optional<std::string> reusable_version_id(const InstallState& state, const 
 
 AppResult<std::string> install_game_version(const fs::path& data_dir, const Manifest& manifest,
                                             const Settings& settings, std::string_view signature,
-                                            InstallState& state, ProgressReporter& reporter) {
+                                            RunInstallState& state, ProgressReporter& reporter) {
   const fs::path root = data_dir / "minecraft";
   const std::string& minecraft_version = manifest.minecraft.version;
   auto loader = loader_request_from_manifest(manifest);
@@ -56,10 +56,10 @@ AppResult<std::string> install_game_version(const fs::path& data_dir, const Mani
                                   install_callback(progress));
   if (!id) return app_fail(to_install_error(std::move(id.error())));
 
-  state.minecraftVersion = minecraft_version;
-  state.loaderSignature = std::string(signature);
-  state.versionId = *id;
-  if (auto saved = save_install_state(data_dir, state); !saved) return app_fail(std::move(saved.error()));
+  state.value.minecraftVersion = minecraft_version;
+  state.value.loaderSignature = std::string(signature);
+  state.value.versionId = *id;
+  if (auto saved = state.save(); !saved) return app_fail(std::move(saved.error()));
   return std::move(*id);
 }
 

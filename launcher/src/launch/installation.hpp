@@ -9,6 +9,7 @@
 #include "manifest/manifest.hpp"
 #include "progress.hpp"
 #include "store/install_state.hpp"
+#include "store/install_state_record.hpp"
 #include "store/settings.hpp"
 
 namespace launcher {
@@ -24,6 +25,6 @@ std::optional<std::string> reusable_version_id(const InstallState& state, const 
 // Returns the id of the version to launch. A launch-core failure is Install with the core's text.
 AppResult<std::string> install_game_version(const std::filesystem::path& data_dir, const Manifest& manifest,
                                             const Settings& settings, std::string_view signature,
-                                            InstallState& state, ProgressReporter& reporter);
+                                            RunInstallState& state, ProgressReporter& reporter);
 
 }  // namespace launcher

@@ -22,8 +22,8 @@
 #include "launcher_log.hpp"
 #include "load_version.hpp"
 #include "manifest/fetch.hpp"
-#include "store/account_store.hpp"
-#include "store/install_state.hpp"
+#include "store/account_holder.hpp"
+#include "store/install_state_record.hpp"
 #include "store/memory_limit.hpp"
 #include "store/settings.hpp"
 #include "utils/path_text.hpp"
@@ -61,25 +61,25 @@ AppResult<Manifest> check_for_updates(const PlayContext& context, ProgressReport
   return manifest;
 }
 
-// The stored account's session renewed, its rotated refresh token written back.
-AppResult<launch_core::LaunchAccount> renew_sign_in(const fs::path& data_dir, const Manifest& manifest,
+// The signed-in account's session renewed, its rotated refresh token kept.
+AppResult<launch_core::LaunchAccount> renew_sign_in(AccountHolder& accounts, const Manifest& manifest,
                                                     ProgressReporter& reporter) {
   reporter.set_stage("Connexion à ton compte Microsoft");
   const std::string client_id = choose_client_id(manifest);
-  const auto stored = load_account(data_dir);
-  if (!stored) return app_fail(app_error::Auth{"aucun compte connecté"});
-  return refresh_microsoft_tokens(client_id, *stored, data_dir);
+  const auto signed_in = accounts.current();
+  if (!signed_in) return app_fail(app_error::Auth{"aucun compte connecté"});
+  return refresh_microsoft_tokens(client_id, *signed_in, accounts);
 }
 
 // The game's Java, recorded in the state and the log before anything else can fail.
 AppResult<fs::path> record_game_java(const fs::path& data_dir, const launch_core::VersionJson& version,
-                                     const Settings& settings, InstallState& state,
+                                     const Settings& settings, RunInstallState& state,
                                      ProgressReporter& reporter) {
   auto java = game_java(data_dir, version, settings, reporter);
   if (!java) return java;
   const std::string text = launch_core::path_text(*java);
-  state.javaExecutable = text;
-  if (auto saved = save_install_state(data_dir, state); !saved) return app_fail(std::move(saved.error()));
+  state.value.javaExecutable = text;
+  if (auto saved = state.save(); !saved) return app_fail(std::move(saved.error()));
   append_launcher_log(data_dir, fmt::format("java : {}", text));
   return java;
 }
@@ -108,14 +108,14 @@ AppResult<void> play_pipeline(const PlayContext& context) {
 
   auto manifest = check_for_updates(context, reporter);
   if (!manifest) return app_fail(std::move(manifest.error()));
-  auto account = renew_sign_in(data_dir, *manifest, reporter);
+  auto account = renew_sign_in(context.state.account, *manifest, reporter);
   if (!account) return app_fail(std::move(account.error()));
 
   const Settings settings = normalize_settings(load_settings(data_dir), memory_limit_mb(total_memory_mb()));
-  InstallState state = load_install_state(data_dir);
+  RunInstallState state = context.state.install_state.begin_run();
   const std::string signature = loader_signature(*manifest);
   const fs::path root = data_dir / "minecraft";
-  auto version_id = reusable_version_id(state, *manifest, signature, root);
+  auto version_id = reusable_version_id(state.value, *manifest, signature, root);
   if (!version_id) {
     auto installed = install_game_version(data_dir, *manifest, settings, signature, state, reporter);
     if (!installed) return app_fail(std::move(installed.error()));

@@ -11,8 +11,9 @@
 
 namespace launcher {
 
-// What one press of Play works with. Only the manifest cache of `state` is touched (replaced by
-// the manifest this run fetches); `data_dir` is the run's own copy.
+// What one press of Play works with. Of `state` the run replaces the manifest cache with the
+// manifest it fetches, and goes through its account and install-state records for account.json and
+// state.json; `data_dir` is the run's own copy.
 struct PlayContext {
   std::filesystem::path data_dir;
   AppState& state;

@@ -43,6 +43,7 @@ AppResult<Manifest> fetch_manifest() {
   const http::Request request{
       .url = launch_core::service_endpoints().distribution + "/static/selbor-launcher/manifest.json",
       .headers = {{"cache-control", "no-cache"}},
+      .max_body = http::kDocumentCeiling,
   };
   std::optional<http::ResponseHead> refused;
   std::string body;
@@ -61,6 +62,9 @@ AppResult<Manifest> fetch_manifest() {
   if (refused) {
     return app_fail(
         app_error::Network{fmt::format("le serveur a répondu {} pour le manifest", status_text(*refused))});
+  }
+  if (!done && done.error().oversized) {
+    return app_fail(app_error::Manifest{fmt::format("manifest.json illisible ({})", done.error().message)});
   }
   if (!done) return app_fail(std::move(done.error()));
   return read_manifest(body);

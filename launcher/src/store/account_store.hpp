@@ -32,6 +32,9 @@ std::optional<StoredAccount> load_account(const std::filesystem::path& data_dir)
 // Replaces account.json (see write_store_text), readable by its owner only; fails only with Io.
 AppResult<void> save_account(const std::filesystem::path& data_dir, const StoredAccount& account);
 
+// Removes account.json; an account already gone is no failure.
+AppResult<void> remove_account(const std::filesystem::path& data_dir);
+
 AccountSummary account_summary(const StoredAccount& account);
 
 }  // namespace launcher

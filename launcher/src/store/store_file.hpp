@@ -9,16 +9,14 @@
 #include <utility>
 
 #include "app_error.hpp"
+#include "io/file_replacement.hpp"
 #include "io/read_text_file.hpp"
 #include "json/json.hpp"
 
 namespace launcher {
 
-// Who may read a store file once written.
-enum class StoreAccess {
-  Shared,     // mode 0666 before the umask
-  OwnerOnly,  // mode 0600 whatever the umask: the file holds a secret
-};
+// Who may read a store file once written: Shared, or OwnerOnly for the account's secret.
+using StoreAccess = launch_core::FileAccess;
 
 // The record held in `file`, or none when the file is missing, unreadable or not a valid T. The
 // stores fall back silently, so why the read failed is not kept.
@@ -31,14 +29,10 @@ std::optional<T> read_store(const std::filesystem::path& file) {
   return std::move(*record);
 }
 
-// A name beside `file` that no other write uses, in this process or another: the extension
-// replaced by "<process id>-<count>.tmp" (settings.json: settings.4242-7.tmp).
-std::filesystem::path temporary_sibling(const std::filesystem::path& file);
-
-// Replaces `file` with `text` as a whole: the parent directory is made when missing, the text
-// goes to a temporary sibling of its own, which is flushed to disk and renamed over `file`, so a
-// reader sees the old file or the new one, never a part or an empty file, and of writers at the
-// same time the last rename wins. A failure leaves the sibling where it is.
+// Replaces `file` with `text` as a whole through a FileReplacement flushed to the disk: the parent
+// directory is made when missing, a reader sees the old file or the new one, never a part or an
+// empty file, and of writers at the same time the last rename wins. A failure leaves `file` as it
+// was and no temporary file behind, so the account's secret is never in a second file.
 AppResult<void> write_store_text(const std::filesystem::path& file, std::string_view text,
                                  StoreAccess access);
 

@@ -76,7 +76,7 @@ class DeviceTokenWaitTest : public ::testing::Test {
   }
 
   AppResult<AccountSummary> wait(PendingSignIn pending, std::string_view client = kBuiltInClient) {
-    return wait_for_device_token(pending, client, data.path(), cancelled, fake.timer());
+    return wait_for_device_token(pending, client, accounts, cancelled, fake.timer());
   }
 
   std::vector<RecordedRequest> polls(std::string_view client = kBuiltInClient) const {
@@ -89,6 +89,7 @@ class DeviceTokenWaitTest : public ::testing::Test {
 
   testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir data;
+  AccountHolder accounts{data.path()};
   std::atomic<bool> cancelled{false};
   FakeTimer fake;
 };
@@ -268,8 +269,9 @@ TEST_F(DeviceTokenWaitTest, AnAccountThatCannotBeWrittenFailsTheSignIn) {
   answer_polls(kBuiltInClient, in_turn({kApproved}));
   store_test::write_file(data / "not-a-directory", "");
 
+  AccountHolder unwritable(data / "not-a-directory");
   auto summary = wait_for_device_token({.device_code = "dc", .interval = 5, .expires_in = 900},
-                                       kBuiltInClient, data / "not-a-directory", cancelled, fake.timer());
+                                       kBuiltInClient, unwritable, cancelled, fake.timer());
 
   ASSERT_FALSE(summary);
   EXPECT_TRUE(std::holds_alternative<app_error::Io>(summary.error())) << summary.error().diagnostic();

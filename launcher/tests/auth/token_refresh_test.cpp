@@ -9,6 +9,7 @@
 #include "auth_test_support.hpp"
 #include "store_test_support.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/plain_http_server.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace launcher {
@@ -29,8 +30,15 @@ class TokenRefreshTest : public ::testing::Test {
 
   void answer_refresh(std::string path, FakeResponse reply) { server.route("POST", std::move(path), reply); }
 
+  HeldAccount signed_in() {
+    auto held = accounts.current();
+    EXPECT_TRUE(held);
+    return held.value_or(HeldAccount{});
+  }
+
   testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir data;
+  AccountHolder accounts{data.path()};
   // The player has been renamed since the last sign-in.
   const StoredAccount stored{"069a79f444e94726a5befca90e38aaf5", "OldName", "old-refresh/+="};
   const std::string current_path =
@@ -64,7 +72,7 @@ TEST_F(TokenRefreshTest, RotatesTheStoredTokenAndGivesTheLaunchAccount) {
     ASSERT_TRUE(save_account(data.path(), stored));
     answer_refresh(c.path, json_reply(R"({"access_token":"new-access","refresh_token":"new-refresh"})"));
 
-    auto account = refresh_microsoft_tokens(c.client, stored, data.path());
+    auto account = refresh_microsoft_tokens(c.client, signed_in(), accounts);
 
     ASSERT_TRUE(account) << account.error().diagnostic();
     EXPECT_EQ(*account,
@@ -118,10 +126,23 @@ TEST_F(TokenRefreshTest, AFailedRefreshLeavesTheAccountFileAsItWas) {
     answer_chain(server);
     answer_refresh(current_path, c.reply);
 
-    EXPECT_EQ(failure_text(refresh_microsoft_tokens(kGuidClient, stored, data.path())), c.text);
+    EXPECT_EQ(failure_text(refresh_microsoft_tokens(kGuidClient, signed_in(), accounts)), c.text);
     EXPECT_EQ(server.requests().size(), 1u) << "no session is opened";
     EXPECT_EQ(testing::read_file(data / "account.json"), before);
   }
+}
+
+// The refresh token never leaves in clear text, whatever the token endpoint redirects to.
+TEST_F(TokenRefreshTest, ARedirectToClearTextIsRefused) {
+  testing::PlainHttpServer clear_text;
+  answer_refresh(current_path, {.status = 307, .headers = {{"Location", clear_text.url("/token")}}});
+  const std::string before = testing::read_file(data / "account.json");
+
+  const std::string text = failure_text(refresh_microsoft_tokens(kGuidClient, signed_in(), accounts));
+
+  EXPECT_TRUE(text.starts_with("Erreur réseau : ")) << text;
+  EXPECT_TRUE(clear_text.received().empty());
+  EXPECT_EQ(testing::read_file(data / "account.json"), before);
 }
 
 TEST_F(TokenRefreshTest, ASessionThatFailsIsReturnedUnchanged) {
@@ -130,7 +151,7 @@ TEST_F(TokenRefreshTest, ASessionThatFailsIsReturnedUnchanged) {
                json_reply(R"({"id":"069a","name":"Steve","skins":[],"capes":[],"error":"NOT_FOUND"})"));
   const std::string before = testing::read_file(data / "account.json");
 
-  EXPECT_EQ(failure_text(refresh_microsoft_tokens(kGuidClient, stored, data.path())),
+  EXPECT_EQ(failure_text(refresh_microsoft_tokens(kGuidClient, signed_in(), accounts)),
             "Erreur de connexion Microsoft : ce compte ne possède pas Minecraft Java Edition");
   EXPECT_EQ(testing::read_file(data / "account.json"), before);
 }

@@ -84,7 +84,8 @@ class SyncGameFiles : public ::testing::Test {
 
   testing::FakeHttpsServer& server = testing::service_server();
   testing::ScratchDir scratch;
-  InstallState state;
+  InstallStateRecord record{scratch.path()};
+  RunInstallState state = record.begin_run();
   progress_test::RecordedProgress progress;
 };
 
@@ -97,8 +98,8 @@ TEST_F(SyncGameFiles, AFreshSyncThenOneWithNothingToDownload) {
   manifest.mods = {{.path = "mods/a.jar", .sha1 = sha1_of(a)},
                    {.path = "mods/b.jar", .url = server.url(distribution_prefix + "/elsewhere/b.jar")}};
   manifest.files = {{.path = "config/options.txt", .size = options.size()}};
-  state.versionId = "1.21-fabric";
-  state.managedFiles = {{"mods/gone.jar", ""}};
+  state.value.versionId = "1.21-fabric";
+  state.value.managedFiles = {{"mods/gone.jar", ""}};
 
   auto first = sync(manifest);
 
@@ -111,9 +112,9 @@ TEST_F(SyncGameFiles, AFreshSyncThenOneWithNothingToDownload) {
                                       launcher_dir + "config/options.txt"}));
   const Managed downloaded = {
       {"config/options.txt", sha1_of(options)}, {"mods/a.jar", sha1_of(a)}, {"mods/b.jar", sha1_of(b)}};
-  EXPECT_EQ(state.managedFiles, downloaded);
-  EXPECT_EQ(load_install_state(scratch.path()), state);
-  EXPECT_EQ(state.versionId, "1.21-fabric");
+  EXPECT_EQ(state.value.managedFiles, downloaded);
+  EXPECT_EQ(load_install_state(scratch.path()), state.value);
+  EXPECT_EQ(state.value.versionId, "1.21-fabric");
   EXPECT_EQ(last_log_line(), "synchronisation : 3 téléchargé(s), 0 supprimé(s), 0 inchangé(s)");
   EXPECT_EQ(progress.stages(),
             (std::vector<std::string>{"Vérification des mods", "Téléchargement des mods et fichiers"}));
@@ -135,9 +136,9 @@ TEST_F(SyncGameFiles, AFreshSyncThenOneWithNothingToDownload) {
   ASSERT_TRUE(second) << second.error().diagnostic();
   EXPECT_TRUE(server.requests().empty());
   // Only an entry with a SHA-1 is hashed; the others are kept as they are.
-  EXPECT_EQ(state.managedFiles,
+  EXPECT_EQ(state.value.managedFiles,
             (Managed{{"config/options.txt", ""}, {"mods/a.jar", sha1_of(a)}, {"mods/b.jar", ""}}));
-  EXPECT_EQ(load_install_state(scratch.path()), state);
+  EXPECT_EQ(load_install_state(scratch.path()), state.value);
   EXPECT_EQ(last_log_line(), "synchronisation : 0 téléchargé(s), 0 supprimé(s), 3 inchangé(s)");
   EXPECT_EQ(progress.stages(), std::vector<std::string>{"Vérification des mods"});
 }
@@ -175,7 +176,7 @@ TEST_F(SyncGameFiles, UpperCaseDigestsAreAcceptedAndRecordedInLowerCase) {
 
   ASSERT_TRUE(synced) << synced.error().diagnostic();
   EXPECT_EQ(requested_paths(), std::vector<std::string>{launcher_dir + "mods/new.jar"});
-  EXPECT_EQ(state.managedFiles,
+  EXPECT_EQ(state.value.managedFiles,
             (Managed{{"mods/kept.jar", sha1_of("kept")}, {"mods/new.jar", sha1_of("new")}}));
   EXPECT_EQ(last_log_line(), "synchronisation : 1 téléchargé(s), 0 supprimé(s), 1 inchangé(s)");
 }
@@ -203,7 +204,7 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
        "Erreur d'installation : taille invalide pour big.jar (attendu 349 octets, annoncé 100000)"},
   };
   for (const auto& c : cases) {
-    state.managedFiles = before;
+    state.value.managedFiles = before;
     Manifest manifest;
     manifest.mods = {{.path = "mods/first.jar"}, {.path = c.path, .sha1 = c.sha1, .size = c.size}};
 
@@ -215,7 +216,7 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
     EXPECT_EQ(read_file(game("mods/a.jar")), "old");
     EXPECT_EQ(names_in(game("mods")), (std::set<std::string>{"a.jar", "first.jar"})) << c.path;
     EXPECT_FALSE(fs::exists(scratch / "state.json"));
-    EXPECT_EQ(state.managedFiles, before);
+    EXPECT_EQ(state.value.managedFiles, before);
   }
 }
 
@@ -282,7 +283,7 @@ TEST_F(SyncGameFiles, TheOverwritePolicyAndWhatTheManifestKnowsDecide) {
   ASSERT_TRUE(synced) << synced.error().diagnostic();
   for (const auto& c : cases)
     EXPECT_EQ(read_file(game("config/" + c.entry.path)), c.content_after) << c.entry.path;
-  EXPECT_EQ(state.managedFiles, expected);
+  EXPECT_EQ(state.value.managedFiles, expected);
   EXPECT_EQ(last_log_line(), "synchronisation : 4 téléchargé(s), 0 supprimé(s), 3 inchangé(s)");
 }
 
@@ -371,7 +372,7 @@ TEST_F(SyncGameFiles, EveryEntryKeepsItsOwnFile) {
     EXPECT_EQ(read_file(game("mods/x.part")), part);
     EXPECT_EQ(read_file(game("mods/x.jar")), jar);
     EXPECT_EQ(names_in(game("mods")), (std::set<std::string>{"off.jar.disabled", "x.jar", "x.part"}));
-    EXPECT_EQ(state.managedFiles, expected);
+    EXPECT_EQ(state.value.managedFiles, expected);
     EXPECT_EQ(last_log_line(), log);
   }
 }

@@ -29,18 +29,6 @@ using download_test::upper;
 
 using ::testing::write_file;
 
-TEST(PartPath, AFreshHiddenSiblingForEveryDownload) {
-  // x.jar and x.part in one manifest must not share a temporary file, nor one be the other's.
-  std::set<fs::path> seen;
-  for (const fs::path destination : {"/g/mods/x.jar", "/g/mods/x.part", "/g/mods/x.jar"}) {
-    const fs::path part = part_path(destination);
-    EXPECT_EQ(part.parent_path(), destination.parent_path());
-    EXPECT_TRUE(part.filename().native().starts_with(".thornvale-")) << part;
-    EXPECT_EQ(part.extension(), ".part");
-    EXPECT_TRUE(seen.insert(part).second) << part;
-  }
-}
-
 TEST(EscapeUrl, OnlyWhatCannotStandInAUrl) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"https://h/mods/Some Mod.jar", "https://h/mods/Some%20Mod.jar"},
@@ -237,6 +225,58 @@ TEST_F(DownloadVerified, ABodyLargerThanDeclaredIsRefusedAsItComes) {
   // A body of the declared size is fine.
   serve("exact.jar", {.body = std::string(349, 'e')});
   EXPECT_TRUE(download(url("exact.jar"), std::nullopt, 349));
+}
+
+// The time bounds of a file download, shortened: a whole request may take a second, a file moving
+// slower than 1 KiB/s for 2 s has stalled.
+class DownloadVerifiedInTime : public DownloadVerified {
+ protected:
+  void SetUp() override {
+    DownloadVerified::SetUp();
+    set_app_timeouts_for_tests({.request = std::chrono::seconds(1)});
+    launch_core::http::set_file_transfer_floor_for_tests(
+        {.bytes_per_second = 1024, .window = std::chrono::seconds(2)});
+  }
+  void TearDown() override {
+    set_app_timeouts_for_tests({});
+    launch_core::http::set_file_transfer_floor_for_tests({});
+  }
+};
+
+// A file that keeps coming above the floor is never cut, however long it takes against the bound
+// of a whole request: here above 1 KiB/s, for several times that bound.
+TEST_F(DownloadVerifiedInTime, AFileThatKeepsMovingIsNeverCut) {
+  launch_core::http::set_file_transfer_floor_for_tests(
+      {.bytes_per_second = 1, .window = std::chrono::seconds(2)});
+  const std::string body(150, 'm');
+  serve("x.jar", {.body = body, .trickle = std::chrono::milliseconds(20)});
+
+  auto digest = download(url("x.jar"), sha1_of(body), body.size());
+
+  ASSERT_TRUE(digest) << digest.error().diagnostic();
+  EXPECT_EQ(read_file(destination), body);
+}
+
+// A stall before the first byte or within the body ends the download as the network failure it
+// is, and the old file stays.
+TEST_F(DownloadVerifiedInTime, AStalledFileIsCutAsANetworkError) {
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"silent.jar", {.body = "xy", .trickle = std::chrono::seconds(10)}},
+      {"trickle.jar", {.body = std::string(2000, 't'), .trickle = std::chrono::milliseconds(10)}},
+  };
+  for (const auto& [name, response] : cases) {
+    SCOPED_TRACE(name);
+    serve(name, response);
+
+    auto digest = download(url(name));
+
+    ASSERT_FALSE(digest);
+    EXPECT_TRUE(std::holds_alternative<app_error::Network>(digest.error())) << digest.error().diagnostic();
+    EXPECT_TRUE(digest.error().display().starts_with("Erreur réseau : Timeout was reached"))
+        << digest.error().display();
+    EXPECT_EQ(read_file(destination), "old");
+    EXPECT_EQ(names_beside(), std::set<std::string>{"x.jar"});
+  }
 }
 
 }  // namespace

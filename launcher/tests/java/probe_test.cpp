@@ -1,18 +1,23 @@
 #include "java/probe.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "probe_test_support.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Puts a stand-in "java" on a PATH of its own for the test's length. Tests run one per process,
 // so nothing else reads the variable meanwhile.
@@ -67,6 +72,20 @@ TEST_F(ProbeJava, OutputBeyondAPipeFullIsReadAndInputIsEmpty) {
 head -c 524288 /dev/zero
 head -c 524288 /dev/zero >&2)sh");
   EXPECT_EQ(probe_java(), "java");
+}
+
+// A Java that never ends, or one that answers but leaves a process of its own holding its output:
+// either would hold the play run for ever. Both are ended at the bound, with what they started.
+TEST_F(ProbeJava, AJavaStillRunningAtTheBoundIsNoJavaAndIsEndedWithWhatItStarted) {
+  const probe_test::ShortProbeBound bound(500ms);
+  // A sleep that no other program runs, so that the test can look for it.
+  const std::string sleeper = fmt::format("86400.{}", ::getpid());
+  for (const std::string end : {"wait", "exit 0"}) {
+    stand_in(fmt::format("sleep {} &\n{}", sleeper, end));
+    EXPECT_EQ(probe_java(), std::nullopt) << end;
+    EXPECT_TRUE(probe_test::no_child_left()) << end;
+    EXPECT_TRUE(probe_test::none_runs_with(sleeper)) << end;
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(RuntimeManifest, ReadsEntriesWithTheirDefaults) {
       {"bin", {.type = "directory"}},
       {"bin/java",
        {.type = "file",
-        .downloads = std::map<std::string, DownloadReference>{{"lzma", {"https://h/j.lzma", "aa"}},
+        .downloads = std::map<std::string, DownloadReference>{{"lzma", {"https://h/j.lzma", "aa", 2}},
                                                               {"raw", {"https://h/j", "BB"}}},
         .executable = true}},
       {"lib/libjli.dylib", {.type = "link", .target = "../Home/lib/libjli.dylib"}},

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -364,6 +365,38 @@ TEST_F(InstallJavaRuntime, UnreadableDocumentsAndMissingRuntimes) {
     EXPECT_TRUE(error.starts_with("Erreur d'installation : " + c.error)) << error;
   }
   EXPECT_FALSE(fs::exists(data / "minecraft/runtime"));
+}
+
+// An index that goes on and on, here a valid one padded with blanks, is refused as unreadable once
+// it passes the ceiling of a document, without being read to its end.
+TEST_F(InstallJavaRuntime, AnIndexBeyondTheDocumentCeilingIsUnreadable) {
+  constexpr std::size_t kSent = 2 * launch_core::http::kDocumentCeiling;
+  serve_runtime("mac-os", "jre-test", {file_entry({"bin/java", "java"})});
+  std::string padded = fmt::format(R"({{"mac-os": {{"jre-test": [{{"manifest": {{"url": "{}"}}}}]}}}})",
+                                   url("/manifests/runtime.json"));
+  padded.resize(kSent, ' ');
+  FakeResponse response{.body = std::move(padded),
+                        .body_sent = std::make_shared<std::atomic<std::size_t>>(0)};
+  server.route("GET", prefix + std::string(runtime_index_path), response);
+  const std::string error = failure<app_error::Install>();
+  EXPECT_TRUE(error.starts_with("Erreur d'installation : liste des runtimes Java illisible (")) << error;
+  EXPECT_LT(*response.body_sent, kSent * 3 / 4);
+  EXPECT_FALSE(fs::exists(data / "minecraft/runtime"));
+}
+
+// The size the runtime manifest gives a file bounds its download: a larger body is refused as it
+// comes, before anything of it is kept.
+TEST_F(InstallJavaRuntime, AFileLargerThanItsDeclaredSizeIsRefused) {
+  const RuntimeFile java{"bin/java", "#!/bin/sh\nexit 0\n", true};
+  server.route("GET", prefix + "/files/lib/big", FakeResponse{.body = std::string(65536, 'b')});
+  const std::string big =
+      fmt::format(R"("lib/big": {{"type": "file", "downloads": {{"raw": {{"url": "{}", "size": 5}}}}}})",
+                  url("/files/lib/big"));
+  serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), big});
+
+  EXPECT_EQ(failure<app_error::Install>(),
+            "Erreur d'installation : taille invalide pour runtime Java (attendu 5 octets, annoncé 65536)");
+  EXPECT_TRUE(fs::is_empty(runtime_dir() / "lib")) << "nothing kept, not even a partial file";
 }
 
 TEST_F(InstallJavaRuntime, ABrokenTransferIsANetworkError) {

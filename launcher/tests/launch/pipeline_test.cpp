@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -16,21 +20,27 @@
 #include <vector>
 
 #include "auth_test_support.hpp"
+#include "commands/bootstrap.hpp"
 #include "io/hash.hpp"
 #include "json/json.hpp"
 #include "launch/game_event.hpp"
 #include "launcher_log.hpp"
+#include "probe_test_support.hpp"
+#include "reply_test_support.hpp"
+#include "shell/runtime.hpp"
 #include "store/account_store.hpp"
 #include "store/install_state.hpp"
 #include "store/settings.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/small_game.hpp"
+#include "testing/small_tmpfs.hpp"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using auth_test::answer_chain;
 using auth_test::json_reply;
 using auth_test::route_path;
@@ -276,10 +286,104 @@ exit 3
 
 class PlayPipelineTest : public ::testing::Test, protected PlayRoad {};
 
+// A reply that the fake service gives only once the test lets it go: a run that reaches it waits
+// there, in the middle of its step, while the test does what a user would do meanwhile.
+class HeldReply {
+ public:
+  explicit HeldReply(FakeResponse reply) : gate_(std::make_shared<Gate>()) {
+    gate_->reply = std::move(reply);
+  }
+  HeldReply(const HeldReply&) = delete;
+  HeldReply& operator=(const HeldReply&) = delete;
+  // A run still held would never end.
+  ~HeldReply() { release(); }
+
+  testing::FakeHandler handler() const {
+    return [gate = gate_](const testing::RecordedRequest&) {
+      std::unique_lock lock(gate->mutex);
+      gate->reached = true;
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&] { return gate->released; });
+      return gate->reply;
+    };
+  }
+
+  // Waits until a request reached the reply; false when `run` ended without reaching it.
+  bool reached_by(const std::future<AppResult<void>>& run) {
+    std::unique_lock lock(gate_->mutex);
+    while (!gate_->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return gate_->reached; })) {
+      if (run.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return false;
+    }
+    return true;
+  }
+
+  void release() {
+    std::lock_guard lock(gate_->mutex);
+    gate_->released = true;
+    gate_->changed.notify_all();
+  }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+    FakeResponse reply;
+  };
+  std::shared_ptr<Gate> gate_;
+};
+
+// The identity platform rotating the refresh token at every refresh and taking only the newest one
+// ("refresh-1", then "refresh-2", ...): an older token is refused as Microsoft refuses it.
+class RotatingTokenService {
+ public:
+  testing::FakeHandler handler() const {
+    return [state = state_](const testing::RecordedRequest& request) {
+      std::lock_guard lock(state->mutex);
+      const std::string expected = fmt::format("refresh_token=refresh-{}", state->newest);
+      std::istringstream fields(request.body);
+      for (std::string field; std::getline(fields, field, '&');) {
+        if (field != expected) continue;
+        ++state->newest;
+        return json_reply(
+            fmt::format(R"({{"access_token":"ms-access","refresh_token":"refresh-{}"}})", state->newest));
+      }
+      return json_reply(
+          R"({"error":"invalid_grant","error_description":"AADSTS70000: The provided value for the input parameter 'refresh_token' or 'assertion' is not valid."})",
+          400);
+    };
+  }
+
+  // The only refresh token the service still takes.
+  std::string newest() const {
+    std::lock_guard lock(state_->mutex);
+    return fmt::format("refresh-{}", state_->newest);
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    int newest = 1;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+std::string token_path() {
+  return route_path(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_token.srf");
+}
+
 // Whether `args` holds `part` as consecutive arguments.
 bool holds_in_order(const std::vector<std::string>& args, const std::vector<std::string>& part) {
   return std::ranges::search(args, part).begin() != args.end();
 }
+
+// The runtime index answers an error page ("absent") and no java answers on PATH: the runtime's
+// failure, kind included, then what to do about it.
+const std::string kNoJava =
+    "Erreur d'installation : Erreur d'installation : liste des runtimes Java illisible (parse error at line "
+    "1, column 1: syntax error while parsing value - invalid literal; last read: 'a'). Installe Java 21 "
+    "manuellement puis réessaie";
 
 const std::string kSynchronised = "synchronisation : 1 téléchargé(s), 0 supprimé(s), 0 inchangé(s)";
 
@@ -475,6 +579,17 @@ TEST_F(PlayPipelineTest, WithoutAnInstallableRuntimeTheSystemJavaStartsTheGameBy
   EXPECT_NE(std::ranges::find(lines, "java : java"), lines.end());
 }
 
+TEST_F(PlayPipelineTest, ASystemJavaThatNeverAnswersEndsThePlayAsNoJavaAndIsEnded) {
+  const probe_test::ShortProbeBound bound(300ms);
+  server.route("GET", runtime_index_path(), FakeResponse{.status = 404, .body = "absent"});
+  write_text(data / "system/java", "#!/bin/sh\nexec /bin/sleep infinity\n", kExecutable);
+  ::setenv("PATH", (data / "system").c_str(), 1);
+
+  EXPECT_EQ(failure_text(play()), kNoJava);
+  EXPECT_TRUE(probe_test::no_child_left());
+  EXPECT_TRUE(recorder.game_events().empty());
+}
+
 TEST_F(PlayPipelineTest, ARuntimeCutShortIsInstalledAgainByTheNextPlay) {
   server.route("GET", "/runtime/modules", FakeResponse{.body = kModules, .abort_after = 40000});
   ::setenv("PATH", (data / "nothing").c_str(), 1);
@@ -533,12 +648,6 @@ TEST_F(PlayPipelineTest, AFailureAtEachStepAnswersItsText) {
     std::function<std::string(const PlayRoad&)> text;
   };
   auto fixed = [](std::string text) { return [text](const PlayRoad&) { return text; }; };
-  // The runtime index answers an error page and no java runs on PATH: the runtime's failure, kind
-  // included, then what to do about it.
-  const std::string kNoJava = kInstall + kInstall +
-                              "liste des runtimes Java illisible (parse error at line 1, column 1: syntax "
-                              "error while parsing value - "
-                              "invalid literal; last read: 'a'). Installe Java 21 manuellement puis réessaie";
   const Case cases[] = {
       {"manifest refused",
        [](auto& t) {
@@ -666,6 +775,140 @@ TEST_F(PlayPipelineTest, AnUnexpectedFailureIsLoggedAndAnsweredAsAnInternalError
     EXPECT_TRUE(std::holds_alternative<app_error::Other>(result.error())) << result.error().diagnostic();
     EXPECT_EQ(result.error().display(), "erreur interne : " + c.message);
     EXPECT_EQ(t.log_lines().back(), "panique : " + c.message);
+  }
+}
+
+// The refresh token of an account, which tells apart every account these tests keep.
+std::optional<std::string> token_of(const std::optional<StoredAccount>& account) {
+  return account ? std::optional(account->refreshToken) : std::nullopt;
+}
+
+// What the page shows at start-up: the player's name, or the command's failure.
+std::string start_up_account(AppState& state) {
+  shell::Runtime runtime{1, 1};
+  const auto result =
+      reply_test::replied<BootstrapResult>([&](auto reply) { bootstrap(state, runtime, std::move(reply)); });
+  if (!result) return result.error().display();
+  return result->account ? result->account->username : "(nobody signed in)";
+}
+
+// The disk fills up between two plays; the second needs no download, so it fails only where it
+// writes the account whose token the service has just rotated. Then the disk is freed and the
+// launcher goes on.
+TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
+  struct Case {
+    const char* name;
+    std::function<void(PlayRoad&)> while_full;
+    std::function<std::string(PlayRoad&)> then;
+    std::string outcome;
+    std::optional<std::string> stored_token;
+  };
+  auto play = [](PlayRoad& t) { return t.failure_text(t.play()); };
+  const Case cases[] = {
+      {"the next play", [](PlayRoad&) {}, play, "(succeeded)", "refresh-4"},
+      {"the start-up page", [](PlayRoad&) {}, [](PlayRoad& t) { return start_up_account(t.state); }, "Steve",
+       "refresh-3"},
+      {"a sign-out first", [](PlayRoad& t) { ASSERT_TRUE(t.state.account.sign_out()); }, play,
+       "Erreur de connexion Microsoft : aucun compte connecté", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayRoad t;
+    testing::SmallTmpfs disk(t.data.path(), 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    ASSERT_TRUE(
+        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    RotatingTokenService tokens;
+    t.server.route("POST", token_path(), tokens.handler());
+    ASSERT_EQ(t.failure_text(t.play()), "(succeeded)");
+
+    disk.fill();
+    const auto full = t.play();
+    ASSERT_FALSE(full);
+    EXPECT_TRUE(std::holds_alternative<app_error::Io>(full.error())) << full.error().diagnostic();
+    EXPECT_EQ(tokens.newest(), "refresh-3") << "the token left in account.json is no longer taken";
+    EXPECT_EQ(load_account(t.data.path())->refreshToken, "refresh-2");
+
+    c.while_full(t);
+    disk.free();
+    EXPECT_EQ(c.then(t), c.outcome);
+    EXPECT_EQ(token_of(load_account(t.data.path())), c.stored_token);
+  }
+}
+
+// The play is held in its sign-in while the user signs out, or another player signs in: the game
+// of that play still starts, but the account it renewed is not written back.
+TEST_F(PlayPipelineTest, ASignOutOrSignInDuringThePlaysSignInStaysDone) {
+  const StoredAccount alex{.uuid = "61699b2e", .username = "Alex", .refreshToken = "alex-refresh"};
+  struct Case {
+    const char* name;
+    std::function<AppResult<void>(AccountHolder&)> meanwhile;
+    std::optional<std::string> token_after;
+  };
+  const Case cases[] = {
+      {"sign-out", [](AccountHolder& accounts) { return accounts.sign_out(); }, std::nullopt},
+      {"sign-in", [&](AccountHolder& accounts) { return accounts.sign_in(alex); }, "alex-refresh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayRoad t;
+    std::future<AppResult<void>> played;
+    HeldReply tokens(json_reply(R"({"access_token":"ms-access","refresh_token":"rotated-refresh"})"));
+    t.server.route("POST", token_path(), tokens.handler());
+
+    played = std::async(std::launch::async, [&t] { return t.play(); });
+    ASSERT_TRUE(tokens.reached_by(played));
+    ASSERT_TRUE(c.meanwhile(t.state.account));
+    tokens.release();
+
+    EXPECT_EQ(t.failure_text(played.get()), "(succeeded)");
+    EXPECT_EQ(t.java_runs().size(), 1u) << "the game started";
+    EXPECT_EQ(token_of(load_account(t.data.path())), c.token_after);
+    const auto held = t.state.account.current();
+    EXPECT_EQ(token_of(held ? std::optional(held->account) : std::nullopt), c.token_after);
+  }
+}
+
+// "Réparer l'installation" pressed while the play installs, or while it synchronises the mods:
+// the play's game still starts, and the next play checks everything again.
+TEST_F(PlayPipelineTest, ARepairDuringAPlayStaysDone) {
+  struct Case {
+    const char* step;
+    std::string path;
+    std::function<FakeResponse(const PlayRoad&)> reply;
+  };
+  const Case cases[] = {
+      {"installation", "/files/1.21.json",
+       [](const PlayRoad& t) {
+         return FakeResponse{.headers = {{"Content-Type", "application/json"}}, .body = t.version_json()};
+       }},
+      {"synchronisation", "/files/example.jar", [](const PlayRoad&) { return FakeResponse{.body = kMod}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    PlayRoad t;
+    std::future<AppResult<void>> played;
+    HeldReply step(c.reply(t));
+    t.server.route("GET", c.path, step.handler());
+
+    played = std::async(std::launch::async, [&t] { return t.play(); });
+    ASSERT_TRUE(step.reached_by(played));
+    ASSERT_TRUE(t.state.install_state.repair());
+    const std::string repaired = testing::read_file(t.data / "state.json");
+    step.release();
+
+    EXPECT_EQ(t.failure_text(played.get()), "(succeeded)");
+    EXPECT_EQ(t.java_runs().size(), 1u) << "the game started";
+    EXPECT_EQ(testing::read_file(t.data / "state.json"), repaired);
+
+    t.serve_all();
+    RecordingEmitter next;
+    ASSERT_EQ(
+        t.failure_text(run_play(
+            {.data_dir = t.data.path(), .state = t.state, .emitter = next.emitter(), .window = t.window})),
+        "(succeeded)");
+    const auto stages = next.stages();
+    EXPECT_NE(std::ranges::find(stages, "Installation de Minecraft 1.21"), stages.end());
   }
 }
 

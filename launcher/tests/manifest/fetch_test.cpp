@@ -1,8 +1,14 @@
 #include "manifest/fetch.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string_view>
+
 #include "service_endpoints.hpp"
+#include "testing/plain_http_server.hpp"
 #include "testing/service_server.hpp"
 
 namespace launcher {
@@ -77,6 +83,41 @@ TEST_F(FetchManifest, ACutBodyIsANetworkFailure) {
   auto manifest = fetch_manifest();
   ASSERT_FALSE(manifest);
   EXPECT_TRUE(std::holds_alternative<app_error::Network>(manifest.error())) << manifest.error().diagnostic();
+}
+
+// A manifest that goes on and on, here a valid one padded with blanks, is refused once it passes
+// the ceiling of a document, as unreadable, without being read to its end.
+TEST_F(FetchManifest, ABodyBeyondTheDocumentCeilingIsUnreadable) {
+  constexpr std::size_t kSent = 2 * launch_core::http::kDocumentCeiling;
+  std::string padded = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})";
+  padded.resize(kSent, ' ');
+  std::string chunked;
+  for (std::size_t at = 0; at < kSent; at += 65536) {
+    chunked += fmt::format("10000\r\n{}\r\n", std::string_view(padded).substr(at, 65536));
+  }
+  chunked += "0\r\n\r\n";
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"annoncé", {.body = std::move(padded)}},
+      {"chunked", {.headers = {{"Transfer-Encoding", "chunked"}}, .body = std::move(chunked)}},
+  };
+  for (auto [name, response] : cases) {
+    SCOPED_TRACE(name);
+    response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    serve(response);
+    EXPECT_TRUE(failure<app_error::Manifest>().starts_with(
+        "Manifest du serveur invalide : manifest.json illisible ("));
+    EXPECT_LT(*response.body_sent, kSent * 3 / 4);
+  }
+}
+
+// A redirect towards clear text is never followed: the manifest decides what the launcher installs.
+TEST_F(FetchManifest, ARedirectToClearTextIsRefused) {
+  testing::PlainHttpServer clear_text;
+  serve({.status = 301, .headers = {{"Location", clear_text.url("/manifest.json")}}});
+  auto manifest = fetch_manifest();
+  ASSERT_FALSE(manifest);
+  EXPECT_TRUE(std::holds_alternative<app_error::Network>(manifest.error())) << manifest.error().diagnostic();
+  EXPECT_TRUE(clear_text.received().empty());
 }
 
 }  // namespace

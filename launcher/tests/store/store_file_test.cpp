@@ -1,10 +1,11 @@
 #include "store/store_file.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "store/account_store.hpp"
 #include "store/install_state.hpp"
@@ -12,13 +13,13 @@
 #include "store_test_support.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/small_tmpfs.hpp"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
 using store_test::file_mode;
-using store_test::temporaries;
 using store_test::UmaskGuard;
 using store_test::write_file;
 
@@ -27,6 +28,14 @@ struct Store {
   std::string_view file;
   std::function<AppResult<void>(const fs::path&)> write;
 };
+
+// The names in a directory, sorted, so that a file left behind shows.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
 
 const std::vector<Store>& stores() {
   static const std::vector<Store> all = {
@@ -38,18 +47,6 @@ const std::vector<Store>& stores() {
       {"state.json", [](const fs::path& dir) { return save_install_state(dir, InstallState{}); }},
   };
   return all;
-}
-
-TEST(StoreFileTest, EveryWriteHasATemporarySiblingOfItsOwn) {
-  const fs::path file = "/data/settings.json";
-  const auto first = temporary_sibling(file);
-  const auto second = temporary_sibling(file);
-  EXPECT_NE(first, second);
-  for (const auto& tmp : {first, second}) {
-    EXPECT_EQ(tmp.parent_path(), file.parent_path());
-    EXPECT_TRUE(tmp.filename().string().starts_with(fmt::format("settings.{}-", ::getpid()))) << tmp;
-    EXPECT_EQ(tmp.extension(), ".tmp");
-  }
 }
 
 TEST(StoreFileTest, WriteReplacesTheTargetAndLeavesNoTemporaryFile) {
@@ -91,10 +88,44 @@ TEST(StoreFileTest, FailedTemporaryWriteLeavesTheOldFileIntact) {
     ASSERT_FALSE(written) << store.file;
     EXPECT_EQ(written.error().display(), "Erreur de fichier : File too large");
     EXPECT_EQ(testing::read_file(data / store.file), "old content") << store.file;
+    EXPECT_EQ(names_in(data.path()), std::vector<std::string>{std::string(store.file)});
   }
 }
 
-TEST(StoreFileTest, FailedRenameKeepsTheTemporaryFileAndTheOldTarget) {
+// A real full disk: the data directory on a tmpfs that the new file outgrows half-way. The old file
+// stays whole, and nothing else remains: no temporary file, and so no second copy of the refresh
+// token in a file that the next writes would never replace.
+TEST(StoreFileTest, WriteOnAFullDiskLeavesTheOldFileAndNothingElse) {
+  const std::string big(256 * 1024, 'x');
+  const Store big_stores[] = {
+      {"account.json",
+       [&](const fs::path& dir) {
+         return save_account(dir, {"u-1", "Steve", "secret-" + big});
+       }},
+      {"settings.json",
+       [&](const fs::path& dir) { return write_settings(dir, Settings{.extraJvmArgs = big}); }},
+      {"state.json",
+       [&](const fs::path& dir) {
+         return save_install_state(dir, InstallState{.managedFiles = {{"a", big}}});
+       }},
+  };
+  for (const auto& store : big_stores) {
+    SCOPED_TRACE(store.file);
+    testing::ScratchDir scratch;
+    testing::SmallTmpfs disk(scratch / "disk", 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    write_file(disk / store.file, "old content");
+
+    const auto written = store.write(disk.path());
+
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().display(), "Erreur de fichier : No space left on device");
+    EXPECT_EQ(testing::read_file(disk / store.file), "old content");
+    EXPECT_EQ(names_in(disk.path()), std::vector<std::string>{std::string(store.file)});
+  }
+}
+
+TEST(StoreFileTest, FailedRenameRemovesTheTemporaryFileAndKeepsTheOldTarget) {
   for (const auto& store : stores()) {
     testing::ScratchDir data;
     fs::create_directories(data / store.file / "inside");
@@ -104,10 +135,7 @@ TEST(StoreFileTest, FailedRenameKeepsTheTemporaryFileAndTheOldTarget) {
     ASSERT_FALSE(written) << store.file;
     EXPECT_TRUE(std::holds_alternative<app_error::Io>(written.error())) << store.file;
     EXPECT_TRUE(fs::is_directory(data / store.file / "inside")) << store.file;
-    const auto left = temporaries(data.path());
-    ASSERT_EQ(left.size(), 1u) << store.file;
-    EXPECT_TRUE(left[0].filename().string().starts_with(fs::path(store.file).stem().string() + "."));
-    EXPECT_TRUE(testing::read_file(left[0]).ends_with("}")) << store.file;
+    EXPECT_EQ(names_in(data.path()), std::vector<std::string>{std::string(store.file)});
   }
 }
 
@@ -138,20 +166,6 @@ TEST(StoreFileTest, OnlyTheAccountIsPrivateWhateverTheUmask) {
     EXPECT_EQ(file_mode(data / "settings.json"), c.shared) << "umask " << c.umask;
     EXPECT_EQ(file_mode(data / "state.json"), c.shared) << "umask " << c.umask;
   }
-}
-
-TEST(StoreFileTest, AccountTemporaryFileIsPrivateFromTheStart) {
-  UmaskGuard guard(0);
-  testing::ScratchDir data;
-  // The rename fails, so the temporary file stays to be looked at.
-  fs::create_directories(data / "account.json" / "inside");
-
-  ASSERT_FALSE(save_account(data.path(), {"u-1", "Steve", "secret"}));
-
-  const auto left = temporaries(data.path());
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(file_mode(left[0]), 0600);
-  EXPECT_NE(testing::read_file(left[0]).find("secret"), std::string::npos);
 }
 
 TEST(StoreFileTest, UnreadableFilesGiveTheFallback) {

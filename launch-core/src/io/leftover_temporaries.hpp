@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+namespace launch_core {
+
+// How far below the directory a sweep looks.
+enum class SweepDepth {
+  Directory,  // the directory's own entries
+  Tree,       // every directory below it too, symbolic links not followed
+};
+
+// Removes the temporary files (see temporary_name) that a process killed while it replaced a file
+// left behind: their names are never given again, so nothing else would ever replace or remove
+// them. A sweep must run only where no write of this process or of another launcher is under way,
+// since it cannot tell a live writer's file from a dead one's. Failures are ignored: a leftover only
+// takes room, and the next sweep tries again.
+void remove_leftover_temporaries(const std::filesystem::path& directory, SweepDepth depth);
+
+}  // namespace launch_core

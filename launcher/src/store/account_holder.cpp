@@ -1,0 +1,43 @@
+#include "store/account_holder.hpp"
+
+namespace launcher {
+
+std::optional<HeldAccount> AccountHolder::current() {
+  std::lock_guard lock(mutex_);
+  if (unsaved_ && save_account(data_dir_, *unsaved_)) unsaved_.reset();
+  auto account = unsaved_ ? unsaved_ : load_account(data_dir_);
+  if (!account) return std::nullopt;
+  return HeldAccount{.account = std::move(*account), .generation = generation_};
+}
+
+AppResult<void> AccountHolder::keep_renewed(const HeldAccount& renewed_from, const StoredAccount& renewed) {
+  std::lock_guard lock(mutex_);
+  if (renewed_from.generation != generation_) return {};
+  auto saved = save_account(data_dir_, renewed);
+  if (saved) {
+    unsaved_.reset();
+  } else {
+    unsaved_ = renewed;
+  }
+  return saved;
+}
+
+AppResult<void> AccountHolder::sign_in(const StoredAccount& account) {
+  std::lock_guard lock(mutex_);
+  auto saved = save_account(data_dir_, account);
+  if (!saved) return saved;
+  unsaved_.reset();
+  ++generation_;
+  return {};
+}
+
+AppResult<void> AccountHolder::sign_out() {
+  std::lock_guard lock(mutex_);
+  auto removed = remove_account(data_dir_);
+  if (!removed) return removed;
+  unsaved_.reset();
+  ++generation_;
+  return {};
+}
+
+}  // namespace launcher

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "app_error.hpp"
+#include "store/account_store.hpp"
+
+namespace launcher {
+
+// The signed-in account as one moment saw it, with the generation of sign-ins and sign-outs it
+// belongs to.
+struct HeldAccount {
+  StoredAccount account;
+  std::uint64_t generation = 0;
+};
+
+// Who is signed in, for the whole run of the launcher. account.json is the account's home, but a
+// renewed account that could not be written (a full disk) stays here in memory: the identity
+// platform may already have invalidated the token left in the file, so dropping the new one would
+// sign the player out for good. It is written at the next chance.
+//
+// Every sign-in and sign-out moves the generation on, so that a play run which renewed the tokens
+// of an account signed out (or replaced) meanwhile does not bring it back. The file is changed
+// only under the lock, so a check and its write never interleave with another change.
+class AccountHolder {
+ public:
+  explicit AccountHolder(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+  AccountHolder(const AccountHolder&) = delete;
+  AccountHolder& operator=(const AccountHolder&) = delete;
+
+  // The account held in memory (written to account.json first when the disk takes it now), else
+  // the one in account.json; none when nobody is signed in.
+  std::optional<HeldAccount> current();
+
+  // The account a play run renewed from `renewed_from`. Written to account.json while that
+  // generation is still current; otherwise it is dropped, which is no failure. A write that fails
+  // keeps the account in memory and returns the failure.
+  AppResult<void> keep_renewed(const HeldAccount& renewed_from, const StoredAccount& renewed);
+
+  // A new sign-in: account.json replaced, anything held in memory forgotten. A write that fails
+  // changes nothing.
+  AppResult<void> sign_in(const StoredAccount& account);
+
+  // account.json removed (a missing file is no failure) and anything held in memory forgotten.
+  AppResult<void> sign_out();
+
+ private:
+  const std::filesystem::path data_dir_;
+  std::mutex mutex_;
+  std::uint64_t generation_ = 0;
+  std::optional<StoredAccount> unsaved_;
+};
+
+}  // namespace launcher
