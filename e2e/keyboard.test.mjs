@@ -4,21 +4,12 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { newHome, openLauncher, startDisplay } from "./launcher.mjs";
-import { startServices } from "./services.mjs";
+import { newHome, openLauncher } from "./launcher.mjs";
+import { sharedWorld } from "./world.mjs";
 
-let display;
-let services;
-before(async () => {
-  [display, services] = await Promise.all([startDisplay(), startServices()]);
-});
-after(async () => {
-  await services?.close();
-  await display?.close();
-});
-beforeEach(() => services.serve());
+const world = sharedWorld();
 
 async function press(page, key, { shift = false } = {}) {
   let actions = page.driver.actions();
@@ -119,7 +110,7 @@ function recordStages(page) {
 for (const [width, height] of [[1100, 660], [640, 420]]) {
   test(`the keyboard alone at ${width}×${height}: sign-in, a game, the settings, sign-out`, async () => {
     const home = await newHome();
-    const launcher = await openLauncher({ display, services, home });
+    const launcher = await openLauncher({ ...world, home });
     const page = launcher.page;
     let failure = null;
     try {
@@ -153,7 +144,7 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
       await recordStages(page);
       await press(page, Key.ENTER);
       await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
-      await services.approveSignIn();
+      await world.services.approveSignIn();
       await page.until("the end of the game", () => window.shownStages.includes("Partie terminée"));
       assert.deepEqual([await page.text("account-name"), await page.text("play-label"), await focused(page)], ["Steve", "Jouer", "play"]);
       assert.equal((await home.runs()).length, 1);

@@ -1,12 +1,12 @@
 // The real launcher in its own web view, driven as a player would through WebDriver, against the
-// project's fake outside services. Each test starts from an empty data directory.
+// project's fake outside world.services. Each test starts from an empty data directory.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, beforeEach, test } from "node:test";
-import { askSession, freePort, listening, newHome, openLauncher, startDisplay } from "./launcher.mjs";
+import { test } from "node:test";
+import { askSession, freePort, listening, newHome, openLauncher } from "./launcher.mjs";
 import { pause } from "./processes.mjs";
-import { startServices } from "./services.mjs";
+import { sharedWorld } from "./world.mjs";
 
 const routes = {
   manifest: "/distribution/static/selbor-launcher/manifest.json",
@@ -19,20 +19,11 @@ const routes = {
 // A test normally ends within a minute; past this it has hung, and fails rather than hold the run.
 const timeLimit = { timeout: 240_000 };
 
-let display;
-let services;
-before(async () => {
-  [display, services] = await Promise.all([startDisplay(), startServices()]);
-});
-after(async () => {
-  await services?.close();
-  await display?.close();
-});
-beforeEach(() => services.serve());
+const world = sharedWorld();
 
 // Runs the test body on a launcher started for a new player's home, then ends the session.
 async function withLauncher(home, body) {
-  const launcher = await openLauncher({ display, services, home });
+  const launcher = await openLauncher({ ...world, home });
   try {
     await body(launcher.page);
   } finally {
@@ -90,7 +81,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
       // The background comes from the distribution server, moved here at run time: the page's
       // policy must let it through.
       await page.until("the background", () => getComputedStyle(document.getElementById("backdrop")).backgroundImage !== "none");
-      assert.equal(await page.policyRefuses(services.env.THORNVALE_ENDPOINT_DISTRIBUTION + "/static/backdrop.png"), false);
+      assert.equal(await page.policyRefuses(world.services.env.THORNVALE_ENDPOINT_DISTRIBUTION + "/static/backdrop.png"), false);
       assert.deepEqual(await page.violations(), [], "home, signed out");
 
       await page.click("#sign-in");
@@ -104,7 +95,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
       }
       await page.resize(1100, 660);
 
-      await services.approveSignIn();
+      await world.services.approveSignIn();
       await page.until("the player signed in", () => !document.getElementById("auth-modal").open && !document.getElementById("account").classList.contains("hidden"));
       assert.deepEqual(await page.toast(), ["Connecté en tant que Steve.", false]);
       assert.equal(await page.text("account-name"), "Steve");
@@ -112,14 +103,14 @@ test("a new player: the community's home, sign-in, a first and a second game, si
       assert.deepEqual(await page.violations(), [], "home, signed in");
 
       // The first game, seen in the middle of its downloads.
-      await services.holdMods();
+      await world.services.holdMods();
       await recordStages(page);
       await page.click("#play");
       await page.until("the mods' download", () => document.getElementById("status-stage").textContent === "Téléchargement des mods");
       assert.deepEqual([await page.text("play-label"), await page.run(() => document.activeElement.id)], ["Démarrage…", "play"]);
       assert.notEqual(await page.text("progress"), null);
       assert.deepEqual(await page.violations(), [], "launch in progress");
-      await services.releaseMods();
+      await world.services.releaseMods();
       const stages = await page.until("the end of the game", () => window.shownStages.includes("Partie terminée") && window.shownStages);
       for (const stage of ["Préparation…", "Installation de Minecraft 1.21", "Installation de Java", "Démarrage du jeu", "Partie terminée"])
         assert.ok(stages.includes(stage), `${stage} in ${stages}`);
@@ -129,7 +120,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
       assert.ok(holdsInOrder(run, ["--server", "play.example.net", "--port", "25570"]), run.join(" "));
       assert.ok(run.includes("-Dcommunity=1"), run.join(" "));
 
-      const downloads = async () => Promise.all([routes.clientJar, routes.mod, routes.runtime].map((route) => services.count(route)));
+      const downloads = async () => Promise.all([routes.clientJar, routes.mod, routes.runtime].map((route) => world.services.count(route)));
       const first = await downloads();
       assert.deepEqual(first, [1, 1, 1]);
       const again = await playToTheEnd(page);
@@ -169,7 +160,7 @@ test("settings are saved and kept over a restart", timeLimit, () =>
 
 test("a failing service is told in French", timeLimit, () =>
   withNewPlayer(async (home) => {
-    await services.fail("POST", routes.deviceCode, 503);
+    await world.services.fail("POST", routes.deviceCode, 503);
     await withLauncher(home, async (page) => {
       await page.click("#sign-in");
       const [text, error] = await page.toast();
@@ -178,7 +169,7 @@ test("a failing service is told in French", timeLimit, () =>
       assert.deepEqual(await page.status(), ["Connexion impossible", text]);
     });
 
-    await services.fail("GET", routes.manifest, 500);
+    await world.services.fail("GET", routes.manifest, 500);
     await withLauncher(home, async (page) => {
       const [stage, reason] = await page.status();
       assert.equal(stage, "Hors ligne");
@@ -202,7 +193,7 @@ test("without --automation, or with anything beside it, no driver or inspector g
         const addresses = variables.filter((variable) => variable.startsWith("WEBKIT_INSPECTOR_")).map((variable) => variable.split("="));
         return Promise.all(addresses.map(async ([name, address]) => [name, await listening(address)]));
       };
-      const { opened, running, seen } = await askSession({ display, services, home, args, bound: 3000, env, meanwhile });
+      const { opened, running, seen } = await askSession({ ...world, home, args, bound: 3000, env, meanwhile });
       assert.deepEqual([opened, running], [false, true], JSON.stringify(args));
       assert.ok(seen.some(([name]) => name === "WEBKIT_INSPECTOR_HTTP_SERVER"), JSON.stringify(seen));
       assert.deepEqual(seen.filter(([, answers]) => answers), [], JSON.stringify(args));
@@ -217,7 +208,7 @@ test("a launcher left idle still plays", timeLimit, () =>
       await pause(30_000);
       await page.click("#sign-in");
       await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
-      await services.approveSignIn();
+      await world.services.approveSignIn();
       await page.until("the player signed in", () => !document.getElementById("account").classList.contains("hidden"));
       const stages = await playToTheEnd(page);
       assert.ok(stages.includes("Démarrage du jeu"), stages.join(" / "));

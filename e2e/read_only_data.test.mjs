@@ -5,24 +5,15 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { newHome, openLauncher, startDisplay } from "./launcher.mjs";
-import { startServices } from "./services.mjs";
+import { newHome, openLauncher } from "./launcher.mjs";
+import { sharedWorld } from "./world.mjs";
 
 const run = promisify(execFile);
 const readOnly = "Erreur de fichier : Read-only file system";
 
-let display;
-let services;
-before(async () => {
-  [display, services] = await Promise.all([startDisplay(), startServices()]);
-  await services.serve();
-});
-after(async () => {
-  await services?.close();
-  await display?.close();
-});
+const world = sharedWorld();
 
 // Makes the directory read-only in place with a bind mount over itself: a mode would not stop a
 // launcher run by root. Answers the undoing, or null where mounting is not allowed.
@@ -46,13 +37,13 @@ test("on a read-only data directory, Play answers with the launcher's reason", a
   const home = await newHome();
   try {
     // A player who signed in on an earlier day: the directory and the account are there.
-    await (await openLauncher({ display, services, home })).close();
+    await (await openLauncher({ ...world, home })).close();
     const account = { uuid: "069a79f444e94726a5befca90e38aaf5", username: "Steve", refreshToken: "refresh-0" };
     await writeFile(path.join(home.dataDir, "account.json"), JSON.stringify(account));
     const undo = await mountReadOnly(home.dataDir);
     if (!undo) return t.skip("mounting is not allowed here");
     try {
-      const launcher = await openLauncher({ display, services, home });
+      const launcher = await openLauncher({ ...world, home });
       try {
         const { page } = launcher;
         assert.deepEqual(await page.status(), ["Démarrage impossible", readOnly]);

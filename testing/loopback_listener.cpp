@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,30 @@ LoopbackListener listen_on_loopback(const char* who) {
     throw std::runtime_error(std::string(who) + ": cannot listen on 127.0.0.1");
   }
   return {fd, ntohs(address.sin_port)};
+}
+
+AcceptingThread::AcceptingThread(const char* who, std::function<void(int fd)> accepted,
+                                 std::function<void()> between)
+    : listener_(listen_on_loopback(who)), accepted_(std::move(accepted)), between_(std::move(between)) {
+  worker_ = std::thread([this] { run(); });
+}
+
+AcceptingThread::~AcceptingThread() {
+  stopping_ = true;
+  worker_.join();
+  close(listener_.fd);
+}
+
+// Polls in short steps so that it notices the end of the server as well as new connections.
+void AcceptingThread::run() {
+  while (!stopping_) {
+    pollfd listening{listener_.fd, POLLIN, 0};
+    if (poll(&listening, 1, 20) > 0) {
+      const int fd = accept4(listener_.fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) accepted_(fd);
+    }
+    between_();
+  }
 }
 
 }  // namespace testing

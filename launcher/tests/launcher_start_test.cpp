@@ -179,14 +179,31 @@ std::string active_window(const testing::XvfbDisplay& display) {
   return active;
 }
 
+// The first launcher's window once it has started, minimised: what a second start must bring back.
+std::optional<std::string> minimise_started_window(const testing::XvfbDisplay& display,
+                                                   const testing::AppProcess& first) {
+  if (!first.wait_for_output(kBootstrapped)) return std::nullopt;
+  auto window = testing::find_window(display, kTitle);
+  if (!window) return std::nullopt;
+  testing::run_on_display(display, {"xdotool", "windowminimize", "--sync", *window});
+  if (!visible_windows(display).empty()) return std::nullopt;
+  return window;
+}
+
+// The first launcher's own window is back, in front and focused.
+void expect_brought_forward(const testing::XvfbDisplay& display, const std::string& window,
+                            const testing::AppProcess& first) {
+  ASSERT_EQ(testing::find_window(display, kTitle), window) << first.output();
+  for (int tries = 0; tries < 300 && active_window(display) != window; ++tries)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(active_window(display), window);
+}
+
 TEST_F(LauncherStart, ASecondStartOnTheSameDataBringsTheFirstForwardAndTouchesNothing) {
   testing::XvfbDisplay display({.window_manager = true});
   auto first = start(display, "first.log");
-  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
-  const auto window = testing::find_window(display, kTitle);
-  ASSERT_TRUE(window);
-  testing::run_on_display(display, {"xdotool", "windowminimize", "--sync", *window});
-  ASSERT_EQ(visible_windows(display), std::vector<std::string>{}) << "the window was minimised";
+  const auto window = minimise_started_window(display, *first);
+  ASSERT_TRUE(window) << first->output();
   const auto before = snapshot();
   std::this_thread::sleep_for(1100ms);  // so that a rewrite would show in the modification times
 
@@ -196,11 +213,7 @@ TEST_F(LauncherStart, ASecondStartOnTheSameDataBringsTheFirstForwardAndTouchesNo
   EXPECT_EQ(*status, 0) << second->output();
   EXPECT_EQ(second->output().find("shell: loaded"), std::string::npos) << second->output();
 
-  // The first launcher's own window comes back, in front and focused.
-  ASSERT_EQ(testing::find_window(display, kTitle), window) << first->output();
-  for (int tries = 0; tries < 300 && active_window(display) != *window; ++tries)
-    std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(active_window(display), *window);
+  expect_brought_forward(display, *window, *first);
   EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << "the first launcher goes on";
   EXPECT_EQ(snapshot(), before);
 }
@@ -370,18 +383,12 @@ TEST_P(LauncherStartBesideAStranger, BringsTheRealWindowForward) {
   const ForeignListener stranger({launcher::channel_name(data_dir(), 0)}, GetParam());
   testing::XvfbDisplay display({.window_manager = true});
   auto first = start(display, "first.log");
-  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
-  const auto window = testing::find_window(display, kTitle);
-  ASSERT_TRUE(window);
-  testing::run_on_display(display, {"xdotool", "windowminimize", "--sync", *window});
-  ASSERT_EQ(visible_windows(display), std::vector<std::string>{}) << "the window was minimised";
+  const auto window = minimise_started_window(display, *first);
+  ASSERT_TRUE(window) << first->output();
 
   auto second = start(display, "second.log");
   expect_handed_over(*second);
-  ASSERT_EQ(testing::find_window(display, kTitle), window) << first->output();
-  for (int tries = 0; tries < 300 && active_window(display) != *window; ++tries)
-    std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(active_window(display), *window);
+  expect_brought_forward(display, *window, *first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger, ::testing::Values(false, true),
