@@ -98,15 +98,6 @@ function focusClearOfTheBar(page, stop) {
   });
 }
 
-function recordStages(page) {
-  return page.run(() => {
-    window.shownStages = [];
-    new MutationObserver((records) => {
-      for (const record of records) for (const node of record.addedNodes) window.shownStages.push(node.textContent);
-    }).observe(document.getElementById("status-stage"), { childList: true });
-  });
-}
-
 for (const [width, height] of [[1100, 660], [640, 420]]) {
   test(`the keyboard alone at ${width}×${height}: sign-in, a game, the settings, sign-out`, async () => {
     const home = await newHome();
@@ -141,7 +132,7 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
       assert.equal(await focused(page), "play");
 
       // Play again, approved this time, to the end of the game.
-      await recordStages(page);
+      await page.recordStages();
       await press(page, Key.ENTER);
       await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
       await world.services.approveSignIn();

@@ -281,6 +281,16 @@ export class LauncherPage {
     }, id);
   }
 
+  // From now on, every text the status line shows is kept in the page, as window.shownStages.
+  recordStages() {
+    return this.run(() => {
+      window.shownStages = [];
+      new MutationObserver((records) => {
+        for (const record of records) for (const node of record.addedNodes) window.shownStages.push(node.textContent);
+      }).observe(document.getElementById("status-stage"), { childList: true });
+    });
+  }
+
   status() {
     return this.run(() => [document.getElementById("status-stage").textContent, document.getElementById("status-detail").textContent]);
   }

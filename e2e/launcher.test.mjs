@@ -40,18 +40,8 @@ async function withNewPlayer(body) {
   }
 }
 
-// Every text the status line showed since the call, kept in the page.
-function recordStages(page) {
-  return page.run(() => {
-    window.shownStages = [];
-    new MutationObserver((records) => {
-      for (const record of records) for (const node of record.addedNodes) window.shownStages.push(node.textContent);
-    }).observe(document.getElementById("status-stage"), { childList: true });
-  });
-}
-
 async function playToTheEnd(page) {
-  await recordStages(page);
+  await page.recordStages();
   await page.click("#play");
   return page.until("the end of the game", () => window.shownStages.includes("Partie terminée") && window.shownStages);
 }
@@ -104,7 +94,7 @@ test("a new player: the community's home, sign-in, a first and a second game, si
 
       // The first game, seen in the middle of its downloads.
       await world.services.holdMods();
-      await recordStages(page);
+      await page.recordStages();
       await page.click("#play");
       await page.until("the mods' download", () => document.getElementById("status-stage").textContent === "Téléchargement des mods");
       assert.deepEqual([await page.text("play-label"), await page.run(() => document.activeElement.id)], ["Démarrage…", "play"]);
