@@ -252,11 +252,17 @@ function readSettingsForm() {
   };
 }
 
+// True from a press of the pointer to its release.
+let pointerPressed = false;
+
 // The browser reveals a control that takes the focus anywhere in the settings view, under its
 // sticky footer too, and a field going up without its label above it. Once it has, the view
 // scrolls the control and its label clear. (The view's scroll padding would do the same, but
-// WebKit's automation then no longer scrolls a control just below the view into sight.)
+// WebKit's automation then no longer scrolls a control just below the view into sight.) A control
+// focused by a press of the pointer stays where it is: moved before the release, it would lose the
+// click (a checkbox would not change).
 function keepFocusClear() {
+  if (pointerPressed) return;
   requestAnimationFrame(() => {
     const control = document.activeElement;
     const view = el["view-settings"];
@@ -455,6 +461,8 @@ function attachHandlers() {
   }
   el["settings-form"].addEventListener("submit", saveSettings);
   el["view-settings"].addEventListener("focusin", keepFocusClear);
+  document.addEventListener("pointerdown", () => (pointerPressed = true), true);
+  for (const end of ["pointerup", "pointercancel"]) document.addEventListener(end, () => (pointerPressed = false), true);
   el["settings-cancel"].addEventListener("click", () => {
     if (savedSettings) fillSettingsForm(savedSettings);
     showView("home");

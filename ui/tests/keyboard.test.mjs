@@ -160,3 +160,25 @@ test("a focused control revealed from either side clears the sticky footer, its 
   }
   await page.close();
 });
+
+// A frame drawn between the press and the release, as on a busy machine: a switch pressed with the
+// pointer right above the sticky footer must not move away before the release, or it loses the click.
+test("a switch pressed with the pointer by the sticky footer keeps its click", async () => {
+  const page = await harness.page(1100, 520, { bootstrap: { ok: bootstrap() } });
+  await page.click('.nav-item[data-view="settings"]');
+  await settle(page);
+  const [x, y] = await page.evaluate(() => {
+    const view = document.getElementById("view-settings");
+    const row = document.getElementById("fullscreen").closest("label");
+    const bar = document.querySelector(".settings-foot").getBoundingClientRect();
+    view.scrollTop += row.getBoundingClientRect().bottom - (bar.top - 1);
+    const input = document.getElementById("fullscreen").getBoundingClientRect();
+    return [input.left + input.width / 2, input.bottom - 2];
+  });
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.mouse.up();
+  assert.equal(await page.isChecked("#fullscreen"), true);
+  await page.close();
+});
