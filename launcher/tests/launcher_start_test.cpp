@@ -241,6 +241,9 @@ TEST_F(LauncherStart, LaunchersOnDifferentDataDirectoriesRunSideBySide) {
   EXPECT_EQ(other->wait_exit(0ms), std::nullopt);
 }
 
+// Only root may start a program as another user.
+constexpr const char* kNeedsRoot = "another user's listener is started as uid nobody, which needs root";
+
 // Another user's program (uid nobody) listening on abstract socket names. `stuck`: its queue is
 // full and stays full, so a connect to it waits for room that never comes.
 class ForeignListener {
@@ -380,6 +383,7 @@ class LauncherStartBesideAStranger : public LauncherStart, public ::testing::Wit
 // Another user's program on the directory's first channel name neither stops the launcher nor
 // answers for it: a later start still brings the real window forward.
 TEST_P(LauncherStartBesideAStranger, BringsTheRealWindowForward) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const ForeignListener stranger({launcher::channel_name(data_dir(), 0)}, GetParam());
   testing::XvfbDisplay display({.window_manager = true});
   auto first = start(display, "first.log");
@@ -405,6 +409,7 @@ std::vector<std::string> every_channel_name(const fs::path& data_dir) {
 
 // With every name held by another user's program that never answers, the lock file alone guards.
 TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const ForeignListener stranger(every_channel_name(data_dir()), true);
   testing::XvfbDisplay display;
   auto first = start(display, "first.log");
@@ -418,6 +423,7 @@ TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
 
 TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
   fs::create_directories(data_dir() / "launcher.lock");
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const ForeignListener stranger(every_channel_name(data_dir()), false);
   testing::XvfbDisplay display;
 
