@@ -2,30 +2,22 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-
 #include "config/app_identity.hpp"
+#include "utils/locked.hpp"
 
 namespace launcher {
 namespace {
 
-std::mutex timeouts_mutex;
-AppTimeouts current_timeouts;
-
-AppTimeouts app_timeouts() {
-  std::lock_guard lock(timeouts_mutex);
-  return current_timeouts;
-}
+launch_core::Locked<AppTimeouts> current_timeouts;
 
 }  // namespace
 
 void set_app_timeouts_for_tests(const AppTimeouts& timeouts) {
-  std::lock_guard lock(timeouts_mutex);
-  current_timeouts = timeouts;
+  current_timeouts.with([&](AppTimeouts& current) { current = timeouts; });
 }
 
 AppResult<launch_core::http::Client> app_http_client() {
-  const AppTimeouts bounds = app_timeouts();
+  const AppTimeouts bounds = current_timeouts.with([](const AppTimeouts& timeouts) { return timeouts; });
   auto client = launch_core::http::Client::create({
       .user_agent = fmt::format("ThornvaleLauncher/{}", kAppVersion),
       .connect_timeout = bounds.connect,

@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "auth/pending_sign_in.hpp"
-#include "locked.hpp"
 #include "manifest/manifest.hpp"
 #include "store/account_holder.hpp"
 #include "store/install_state_record.hpp"
+#include "utils/locked.hpp"
 
 namespace launcher {
+
+using launch_core::Locked;
 
 // The one shared record of the run, owned by the shell's state registry and borrowed by handlers.
 struct AppState {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <system_error>
 
 #include "io/leftover_temporaries.hpp"
+#include "io/temporary_name.hpp"
 #include "io/writer_tag.hpp"
 
 namespace launcher {
@@ -29,22 +29,13 @@ bool is_old_store_temporary(std::string_view name) {
   return is_writer_tag(name);
 }
 
-void remove_old_store_temporaries(const fs::path& data_dir) {
-  std::error_code ec;
-  for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (is_old_store_temporary(it->path().filename().native()) && it->is_regular_file(ignored) &&
-        !it->is_symlink(ignored)) {
-      fs::remove(it->path(), ignored);
-    }
-  }
-}
-
 }  // namespace
 
 void remove_leftover_files(const fs::path& data_dir) {
-  launch_core::remove_leftover_temporaries(data_dir, SweepDepth::Directory);
-  remove_old_store_temporaries(data_dir);
+  // One pass beside the stores, for both kinds of name.
+  launch_core::remove_leftovers(data_dir, SweepDepth::Directory, [](std::string_view name) {
+    return launch_core::is_temporary_name(name) || is_old_store_temporary(name);
+  });
   launch_core::remove_leftover_temporaries(data_dir / "cache", SweepDepth::Tree);
   launch_core::remove_leftover_temporaries(data_dir / "minecraft", SweepDepth::Tree);
 }

@@ -9,10 +9,12 @@
 
 #include "io/install_event.hpp"
 #include "json/json.hpp"
-#include "locked.hpp"
 #include "shell/app_handle.hpp"
+#include "utils/locked.hpp"
 
 namespace launcher {
+
+using launch_core::Locked;
 
 // The page event that carries a play run's progress.
 inline constexpr std::string_view progress_event = "thornvale://progress";

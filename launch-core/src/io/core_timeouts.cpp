@@ -1,23 +1,20 @@
 #include "io/core_timeouts.hpp"
 
-#include <mutex>
+#include "utils/locked.hpp"
 
 namespace launch_core {
 namespace {
 
-std::mutex timeouts_mutex;
-CoreTimeouts current_timeouts;
+Locked<CoreTimeouts> current_timeouts;
 
 }  // namespace
 
 CoreTimeouts core_timeouts() {
-  std::lock_guard lock(timeouts_mutex);
-  return current_timeouts;
+  return current_timeouts.with([](const CoreTimeouts& timeouts) { return timeouts; });
 }
 
 void set_core_timeouts_for_tests(const CoreTimeouts& timeouts) {
-  std::lock_guard lock(timeouts_mutex);
-  current_timeouts = timeouts;
+  current_timeouts.with([&](CoreTimeouts& current) { current = timeouts; });
 }
 
 }  // namespace launch_core

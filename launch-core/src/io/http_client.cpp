@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "utils/locked.hpp"
+
 namespace launch_core::http {
 namespace {
 
@@ -144,8 +146,7 @@ HttpError oversized_error(const OversizedBody& oversized, std::uint64_t limit) {
   return HttpError{std::move(message), 0, oversized};
 }
 
-std::mutex floor_mutex;
-SpeedFloor current_floor;
+Locked<SpeedFloor> current_floor;
 
 class CurlCategory : public std::error_category {
  public:
@@ -273,13 +274,11 @@ std::expected<Response, HttpError> Client::send(const Request& request) {
 }
 
 SpeedFloor file_transfer_floor() {
-  std::lock_guard lock(floor_mutex);
-  return current_floor;
+  return current_floor.with([](const SpeedFloor& floor) { return floor; });
 }
 
 void set_file_transfer_floor_for_tests(const SpeedFloor& floor) {
-  std::lock_guard lock(floor_mutex);
-  current_floor = floor;
+  current_floor.with([&](SpeedFloor& current) { current = floor; });
 }
 
 Body form_body(const std::vector<std::pair<std::string, std::string>>& fields) {

@@ -9,9 +9,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void remove_if_leftover(const fs::directory_entry& entry) {
+using IsLeftover = std::function<bool(std::string_view)>;
+
+void remove_if_leftover(const fs::directory_entry& entry, const IsLeftover& is_leftover) {
   std::error_code ignored;
-  if (is_temporary_name(entry.path().filename().native()) && entry.is_regular_file(ignored) &&
+  if (is_leftover(entry.path().filename().native()) && entry.is_regular_file(ignored) &&
       !entry.is_symlink(ignored)) {
     fs::remove(entry.path(), ignored);
   }
@@ -19,18 +21,22 @@ void remove_if_leftover(const fs::directory_entry& entry) {
 
 }  // namespace
 
-void remove_leftover_temporaries(const fs::path& directory, SweepDepth depth) {
+void remove_leftovers(const fs::path& directory, SweepDepth depth, const IsLeftover& is_leftover) {
   std::error_code ec;
   if (depth == SweepDepth::Directory) {
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-      remove_if_leftover(*it);
+      remove_if_leftover(*it, is_leftover);
     return;
   }
   // A folder this user may not read is passed over rather than ending the sweep.
   for (fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
-    remove_if_leftover(*it);
+    remove_if_leftover(*it, is_leftover);
   }
+}
+
+void remove_leftover_temporaries(const fs::path& directory, SweepDepth depth) {
+  remove_leftovers(directory, depth, is_temporary_name);
 }
 
 }  // namespace launch_core

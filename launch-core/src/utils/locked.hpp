@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-namespace launcher {
+namespace launch_core {
 
 // A value reachable only under its own lock, held just for the call of `with`.
 template <class T>
@@ -26,4 +26,4 @@ class Locked {
   T value_{};
 };
 
-}  // namespace launcher
+}  // namespace launch_core
