@@ -23,39 +23,39 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The engine lends a message's value, and the script context it lives in, for the length of the
+// callback only: it lets that context go after some seconds without messages and makes a new one for
+// later ones. A context kept past that and released late by us would take its virtual machine down
+// under the engine's new one, which kills the process. Answers, which may come an hour later (a game
+// session), are therefore made in a context of our own that lives as long as the program.
+JSCContext* answer_context() {
+  static JSCContext* const context = jsc_context_new();  // main thread only; never released
+  return context;
+}
+
 // Answers one page message on the main thread, whichever thread the answer comes from.
 class ScriptReplySink final : public ReplySink {
  public:
-  ScriptReplySink(WebKitScriptMessageReply* reply, JSCContext* context, std::string command, bool trace)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))),
-        command_(std::move(command)),
-        trace_(trace) {}
+  ScriptReplySink(WebKitScriptMessageReply* reply, std::string command, bool trace)
+      : reply_(webkit_script_message_reply_ref(reply)), command_(std::move(command)), trace_(trace) {}
 
   ~ScriptReplySink() override {
-    if (reply_) post_to_main([reply = reply_, context = context_] { release(reply, context); });
+    if (reply_) post_to_main([reply = reply_] { webkit_script_message_reply_unref(reply); });
   }
 
   void send(bool ok, std::string text) override {
     if (trace_) fmt::print(stderr, "shell: answer {} {} {}\n", command_, ok ? "ok" : "error", text);
     auto envelope = ok ? fmt::format("{{\"ok\":{}}}", text) : fmt::format("{{\"error\":{}}}", dump(text));
-    post_to_main([reply = std::exchange(reply_, nullptr), context = std::exchange(context_, nullptr),
-                  envelope = std::move(envelope)] {
-      JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    post_to_main([reply = std::exchange(reply_, nullptr), envelope = std::move(envelope)] {
+      JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
-      release(reply, context);
+      webkit_script_message_reply_unref(reply);
     });
   }
 
  private:
-  static void release(WebKitScriptMessageReply* reply, JSCContext* context) {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
-
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
   std::string command_;
   bool trace_;
 };
@@ -88,7 +88,7 @@ void handle_message(WebWindow& window, JSCValue* value, WebKitScriptMessageReply
   g_free(raw);
   const bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
   std::string command = well_formed ? message["cmd"].get<std::string>() : "";
-  auto sink = std::make_shared<ScriptReplySink>(reply, jsc_value_get_context(value), command, core.trace);
+  auto sink = std::make_shared<ScriptReplySink>(reply, command, core.trace);
 
   if (!is_app_page(webkit_web_view_get_uri(window.view)))
     return sink->send(false, "the bridge is only available to the application's own pages");

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "shell/shell.hpp"
 
@@ -41,6 +43,21 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
          text ? inv.resolve(nlohmann::json(*text).dump()) : inv.reject(text.error());
        }},
       {"fail", [](shell::Invocation inv) { inv.reject("boom"); }},
+      {"later",
+       [](shell::Invocation inv) {
+         auto ms = inv.arg<int>("ms");
+         if (!ms) return inv.reject(ms.error());
+         auto args = inv.args();
+         inv.app().runtime().run_blocking(
+             [ms = *ms, args = std::move(args)] {
+               std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+               return args;
+             },
+             [inv = std::move(inv)](std::expected<nlohmann::json, std::string> args) mutable {
+               if (!args) return inv.reject(args.error());
+               args->value("fail", false) ? inv.reject("late failure") : inv.resolve(args->dump());
+             });
+       }},
       {"drop", [](shell::Invocation) {}},
       {"blocking_throw",
        [](shell::Invocation inv) {
@@ -89,10 +106,10 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
   return table;
 }
 
-shell::Context probe_context() {
+shell::Context probe_context(std::string page) {
   shell::WindowSettings window;
   window.label = "main";
-  window.url = "index.html";
+  window.url = std::move(page);
   window.title = "Shell Probe";
   window.width = 700;
   window.height = 400;
@@ -110,7 +127,8 @@ shell::Context probe_context() {
 
 }  // namespace
 
-int main() {
+// The page to show may be given, with its query: `shell_probe late.html?rounds=5`.
+int main(int argc, char** argv) {
   shell::Builder builder;
   builder.setup([](const shell::AppHandle& app) -> std::expected<void, std::string> {
     app.manage<CallCount>();
@@ -123,7 +141,7 @@ int main() {
         [handler = it->second, inv = std::move(inv)]() mutable { handler(std::move(inv)); });
     return true;
   });
-  auto app = builder.build(probe_context());
+  auto app = builder.build(probe_context(argc > 1 ? argv[1] : "index.html"));
   if (!app) {
     fmt::print(stderr, "probe: {}\n", app.error());
     return 1;

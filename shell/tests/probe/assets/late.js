@@ -1,0 +1,33 @@
+// Commands answered long after the web engine has gone idle, as a Play or a game session is: each
+// round leaves one command pending past the engine's idle time, sends other traffic (a command and
+// an event), then takes the late answer. The report carries every answer the page received.
+const bridge = window.__THORNVALE__;
+const rounds = Number(new URLSearchParams(location.search).get('rounds') || 5);
+const idleMs = 11500; // the engine lets its script context go after about 10 s without messages
+const results = { answers: [], between: [], ticks: 0 };
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function settle(promise) {
+  try {
+    return { ok: await promise };
+  } catch (error) {
+    return { error };
+  }
+}
+
+try {
+  await bridge.listen('probe://tick', () => results.ticks++);
+  for (let round = 0; round < rounds; round++) {
+    const late = settle(bridge.invoke('later', { ms: idleMs + 1500, text: `round ${round}` }));
+    await sleep(idleMs);
+    results.between.push(await settle(bridge.invoke('echo_text', { text: `between ${round}` })));
+    await bridge.invoke('emit_from_blocking', { count: 1 });
+    results.answers.push(await late);
+    // Failures answer late too.
+    results.answers.push(await settle(bridge.invoke('later', { ms: 10, fail: true })));
+  }
+} catch (error) {
+  results.crash = String(error);
+}
+await sleep(200);
+await bridge.invoke('report', results);
