@@ -171,8 +171,8 @@ async function thenEnd(step, ending) {
 // The launcher for the home, with a session on its window once the page has asked the launcher
 // for its start-up state. Closing it ends the session, and so the launcher; a sanitizer's report
 // in the launcher's output fails the test then.
-export async function openLauncher({ display, services, home }) {
-  const server = await startDriver({ display, services, home });
+export async function openLauncher({ display, services, home, env }) {
+  const server = await startDriver({ display, services, home, env });
   const driver = requestSession(server.url, ["--automation"]);
   const page = new LauncherPage(driver, display.name);
   try {
