@@ -25,8 +25,8 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
 }
 
 // Fetches the task's URL into place. Before the response: Network; from the file's creation on, a
-// cut body is Io, but a stalled one or one larger than the task's declared size is Network: the
-// network's or the server's fault. Nothing is kept either way.
+// cut body is Io, but a stalled one or one larger than the task's declared size (or the ceiling of
+// a file without one) is Network: the network's or the server's fault. Nothing is kept either way.
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
   FileReplacement partial(task.path);

@@ -24,10 +24,11 @@ bool is_directory_in_the_way(const fs::path& destination) {
 }
 
 AppError too_large(const DownloadRequest& request, const http::OversizedBody& oversized) {
+  const auto allowed = request.expected_size ? fmt::format("attendu {} octets", *request.expected_size)
+                                             : fmt::format("au plus {} octets", oversized.limit);
   const auto seen =
       oversized.announced ? fmt::format("annoncé {}", *oversized.announced) : std::string("reçu davantage");
-  return app_error::Install{fmt::format("taille invalide pour {} (attendu {} octets, {})", request.name,
-                                        *request.expected_size, seen)};
+  return app_error::Install{fmt::format("taille invalide pour {} ({}, {})", request.name, allowed, seen)};
 }
 
 // Mebibytes with one decimal, as the progress line shows them.

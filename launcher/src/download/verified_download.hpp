@@ -21,7 +21,8 @@ struct DownloadRequest {
   // Hexadecimal, in either letter case.
   std::optional<std::string> expected_sha1{};
   // The file's size as its source declares it: a body that would outgrow it is refused as it
-  // comes, so a misbehaving server cannot fill the disk.
+  // comes, so a misbehaving server cannot fill the disk. Without one, the body is bounded by
+  // http::undeclared_file_ceiling().
   std::optional<std::uint64_t> expected_size{};
   // The download's place in its batch, shown as the stage's progress.
   std::uint64_t index = 0;
