@@ -317,10 +317,6 @@ std::error_code transfer_error_code(const HttpError& error) {
   return {error.curl_code, category};
 }
 
-bool timed_out(const HttpError& error) {
-  return error.curl_code == CURLE_OPERATION_TIMEDOUT;
-}
-
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {
   if (head.status < 400 || head.status > 599) return {};
   const auto status =

@@ -159,10 +159,6 @@ class Client {
 // ("Timeout was reached"); an error that did not come from curl gives std::errc::io_error.
 std::error_code transfer_error_code(const HttpError& error);
 
-// Whether a time bound ended the transfer: a stall on the server's side or on the way, a network
-// failure even when part of the body had come.
-bool timed_out(const HttpError& error);
-
 // A status from 400 to 599 as a failure naming the status and the address.
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);
 

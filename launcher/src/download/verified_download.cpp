@@ -98,10 +98,9 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
   if (failure) return app_fail(std::move(*failure));
   if (!done && done.error().oversized) return app_fail(too_large(request, *done.error().oversized));
   if (!done) {
-    // Once the body flows, a broken transfer is a failed read of the file being made; a stall stays
-    // the network failure it is.
-    if (partial.is_open() && !http::timed_out(done.error()))
-      return app_fail(http::transfer_error_code(done.error()));
+    // Once the body flows, a transfer that breaks off or stalls is a failed read of the file being
+    // made.
+    if (partial.is_open()) return app_fail(http::transfer_error_code(done.error()));
     return app_fail(std::move(done.error()));
   }
   if (auto ec = partial.close()) return app_fail(ec);
