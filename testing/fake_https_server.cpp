@@ -111,12 +111,15 @@ std::optional<RecordedRequest> parse_head(std::string_view head) {
   return request;
 }
 
-std::string response_head(const FakeResponse& response, std::size_t body_size) {
+std::string response_head(const FakeResponse& response) {
   std::string reason(launch_core::http::reason_phrase(response.status));
   std::string head = fmt::format("HTTP/1.1 {} {}\r\n", response.status, reason.empty() ? "Unknown" : reason);
   for (const auto& header : response.headers) head += fmt::format("{}: {}\r\n", header.name, header.value);
-  if (!find_header(response.headers, "Content-Length"))
-    head += fmt::format("Content-Length: {}\r\n", body_size);
+  if (response.repeat_to) {
+    head += "Transfer-Encoding: chunked\r\n";
+  } else if (!find_header(response.headers, "Content-Length")) {
+    head += fmt::format("Content-Length: {}\r\n", response.body.size());
+  }
   return head + "\r\n";
 }
 
@@ -133,6 +136,18 @@ bool write_counted(SSL* ssl, std::string_view data, std::atomic<std::size_t>& se
     sent += piece.size();
   }
   return true;
+}
+
+bool write_repeated(SSL* ssl, const FakeResponse& response) {
+  const std::uint64_t total = *response.repeat_to;
+  for (std::uint64_t at = 0; at < total && !response.body.empty();) {
+    const auto piece =
+        std::string_view(response.body).substr(0, std::min<std::uint64_t>(response.body.size(), total - at));
+    if (!write_all(ssl, fmt::format("{:x}\r\n{}\r\n", piece.size(), piece))) return false;
+    at += piece.size();
+    if (response.body_sent) *response.body_sent += piece.size();
+  }
+  return write_all(ssl, "0\r\n\r\n");
 }
 
 struct Connection {
@@ -264,8 +279,10 @@ struct FakeHttpsServer::Impl {
     const FakeResponse response = answer(*request);
     const std::size_t sent =
         std::min(response.body.size(), response.abort_after.value_or(response.body.size()));
-    std::string out = response_head(response, response.body.size());
-    if (response.body_sent) {
+    std::string out = response_head(response);
+    if (response.repeat_to) {
+      if (!write_all(ssl, out) || !write_repeated(ssl, response)) return false;
+    } else if (response.body_sent) {
       if (!write_all(ssl, out) ||
           !write_counted(ssl, std::string_view(response.body).substr(0, sent), *response.body_sent)) {
         return false;

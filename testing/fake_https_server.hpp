@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ struct FakeResponse {
   // Send the body one byte at a time with this pause before each byte, as a slow server does; the
   // connection ends with the body or when the client hangs up.
   std::optional<std::chrono::milliseconds> trickle{};
+  // Send a chunked body that announces no length: `body` (not empty) as one chunk, again and again,
+  // until this many bytes have gone out or the client hangs up. A body far larger than a test
+  // should hold in memory, or one without end. body_sent, when set, counts its bytes.
+  std::optional<std::uint64_t> repeat_to{};
 };
 
 using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;

@@ -1,6 +1,7 @@
 #include "io/core_timeouts.hpp"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -81,7 +82,8 @@ TEST_F(CoreTimeoutsTest, TricklingDownloadThatKeepsMovingCompletes) {
   EXPECT_EQ(testing::read_file(scratch / "file.jar"), content);
 }
 
-// The floor ends a download whose body stops coming, before or after its first byte.
+// The floor ends a download whose body stops coming. Before its first byte no response is in hand:
+// a network failure.
 TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheFloor) {
   testing::FakeHttpsServer server;
   server.route("GET", "/file.jar", FakeResponse{.body = "xy", .trickle = 10s});
@@ -90,15 +92,21 @@ TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheFloor) {
 }
 
 // A body that keeps trickling in, a byte at a time, is still a stall once it runs below the floor:
-// a client jar at a few bytes a second would otherwise never end. It is the network's failure, and
-// leaves nothing behind.
+// a client jar at a few bytes a second would otherwise never end. Once the body flows, a stall is a
+// failed read of it like any other, and leaves nothing behind.
 TEST_F(CoreTimeoutsTest, DownloadSlowerThanTheFloorIsCut) {
   http::set_file_transfer_floor_for_tests({.bytes_per_second = 1024, .window = 2s});
   testing::FakeHttpsServer server;
   server.route("GET", "/client.jar", FakeResponse{.body = std::string(2000, 'j'), .trickle = 10ms});
   const std::array tasks{DownloadTask{download_check::Sha1{std::string(40, '0')}, server.url("/client.jar"),
                                       scratch / "client.jar", "client"}};
-  expect_timed_out(download_all(tasks, ignore_install_event));
+
+  auto result = download_all(tasks, ignore_install_event);
+
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(std::holds_alternative<core_error::Io>(result.error())) << result.error().diagnostic();
+  EXPECT_EQ(result.error().message(),
+            fmt::format("io error: {}", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 

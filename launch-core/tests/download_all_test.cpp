@@ -207,6 +207,35 @@ TEST_F(DownloadAllTest, ABodyLargerThanTheDeclaredSizeIsRefusedAsItComes) {
   EXPECT_TRUE(run({exact}));
 }
 
+// A file whose source declares no size (a loader's jar, a library or an installer without sizes)
+// meets the real ceiling of such files: announced past it, the body is refused before any of it is
+// read; sent without a length, it is cut as it passes the ceiling instead of filling the disk. It
+// is the server's fault, and nothing of it is kept.
+TEST_F(DownloadAllTest, AFileWithoutADeclaredSizeStopsAtTheCeiling) {
+  constexpr std::uint64_t kCeiling = http::kUndeclaredFileCeiling;
+  constexpr std::uint64_t kPast = kCeiling + 64 * 1024 * 1024;
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"announced.jar",
+       {.headers = {{"Content-Length", std::to_string(kPast)}}, .body = "z", .abort_after = 1}},
+      {"unannounced.jar", {.body = std::string(65536, 'z'), .repeat_to = kPast}},
+  };
+  for (auto [name, response] : cases) {
+    SCOPED_TRACE(name);
+    response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    server.route("GET", "/files/" + name, response);
+
+    auto result = run({task(IfMissing{}, name)});
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    ASSERT_TRUE(network->source.oversized) << network->source.message;
+    EXPECT_EQ(network->source.oversized->limit, kCeiling);
+    EXPECT_LT(*response.body_sent, kCeiling + 16 * 1024 * 1024);
+    EXPECT_TRUE(files_on_disk().empty());
+  }
+}
+
 TEST_F(DownloadAllTest, UnreadableExistingFileFailsWithoutEvent) {
   // Reading /proc/self/mem at offset 0 fails even for root, which chmod cannot arrange.
   const auto unreadable = task(Sha1{kLibrarySha1}, "a.jar");

@@ -11,6 +11,7 @@
 #include "io/hash.hpp"
 #include "service_endpoints.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/lowered_file_ceiling.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
 #include "version_json.hpp"
@@ -221,6 +222,50 @@ TEST_F(InstallLoaderTest, ProfileWithoutIdFailsAfterTheVanillaInstall) {
   EXPECT_EQ(error_of(install({"1.21", std::pair(ModLoader::Quilt, LoaderVersion{loader_version::Latest{}})})),
             CoreError(core_error::MissingField{"loader profile", "id"}).diagnostic());
   EXPECT_EQ(events, fresh_vanilla_events(root.path()));
+}
+
+// A loader's own files declare no size: its libraries without downloads and its installer. Sent
+// without end, each is cut at the ceiling of such files, here lowered to 1 MiB, and the install
+// fails with nothing of it kept, so that the next install fetches it again.
+TEST_F(InstallLoaderTest, LoaderFilesWithoutADeclaredSizeStopAtTheCeiling) {
+  constexpr std::uint64_t kCeiling = 1024 * 1024;
+  const testing::LoweredFileCeiling lowered(kCeiling);
+  const std::string installer = prefix(&ServiceEndpoints::forge_maven) +
+                                "/net/minecraftforge/forge/1.21-51.0.33/forge-1.21-51.0.33-installer.jar";
+  server.route("GET", prefix(&ServiceEndpoints::quilt_meta) + "/v3/versions/loader/1.21/0.29.2/profile/json",
+               FakeResponse{.body = loader_version_json("quilt-loader-0.29.2-1.21")});
+  struct Case {
+    std::string name;
+    std::string route;
+    LoaderRequest request;
+    fs::path file;
+  };
+  const std::vector<Case> cases = {
+      {"Quilt library",
+       "/maven/net/example/loader/1/loader-1.jar",
+       {"1.21", std::pair(ModLoader::Quilt, LoaderVersion{loader_version::Exact{"0.29.2"}})},
+       "libraries/net/example/loader/1/loader-1.jar"},
+      {"Forge installer",
+       installer,
+       {"1.21", std::pair(ModLoader::Forge, LoaderVersion{loader_version::Exact{"1.21-51.0.33"}})},
+       "versions/.installers/forge-1.21-51.0.33-installer.jar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FakeResponse endless{.body = std::string(65536, 'z'),
+                               .body_sent = std::make_shared<std::atomic<std::size_t>>(0),
+                               .repeat_to = 64 * kCeiling};
+    server.route("GET", c.route, endless);
+
+    auto result = install(c.request);
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_TRUE(network->source.oversized) << network->source.message;
+    EXPECT_LT(*endless.body_sent, 16 * kCeiling);
+    EXPECT_FALSE(fs::exists(root / c.file));
+  }
 }
 
 constexpr std::string_view kForgeMetadata =

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app_http_client.hpp"
 #include "io/hash.hpp"
 
 namespace launcher::image_cache_test {
@@ -28,5 +30,15 @@ inline void put_file(const std::filesystem::path& file, std::string_view bytes) 
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
 }
+
+// Bounds each request at 20 s while it lives in place of 600 s: an endless picture that is not cut
+// must not hold a test for ten minutes.
+class ShortRequestBound {
+ public:
+  ShortRequestBound() { set_app_timeouts_for_tests({.request = std::chrono::seconds(20)}); }
+  ~ShortRequestBound() { set_app_timeouts_for_tests({}); }
+  ShortRequestBound(const ShortRequestBound&) = delete;
+  ShortRequestBound& operator=(const ShortRequestBound&) = delete;
+};
 
 }  // namespace launcher::image_cache_test

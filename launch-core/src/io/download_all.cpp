@@ -25,8 +25,9 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
 }
 
 // Fetches the task's URL into place. Before the response: Network; from the file's creation on, a
-// cut body is Io, but a stalled one or one larger than the task's declared size is Network: the
-// network's or the server's fault. Nothing is kept either way.
+// body that breaks off or stalls is a failed read of it, Io, but one larger than the task's declared
+// size (or the ceiling of a file without one) is the server's fault, Network. Nothing is kept
+// either way.
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
   FileReplacement partial(task.path);
@@ -54,8 +55,7 @@ CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task
       });
   if (failure) return core_fail(std::move(*failure));
   if (!done) {
-    if (partial.is_open() && !done.error().oversized && !http::timed_out(done.error()))
-      return io_fail(http::transfer_error_code(done.error()));
+    if (partial.is_open() && !done.error().oversized) return io_fail(http::transfer_error_code(done.error()));
     return core_fail(core_error::Network{done.error()});
   }
   if (auto ec = partial.close()) return io_fail(ec);

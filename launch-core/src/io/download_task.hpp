@@ -30,7 +30,8 @@ struct DownloadTask {
   std::filesystem::path path;  // absolute destination
   std::string label;           // the name the events report
   // The size its source declares; a body that would outgrow it is refused as it comes, so that a
-  // lying server can neither fill the disk nor be believed.
+  // lying server can neither fill the disk nor be believed. Without one, the body is bounded by
+  // http::undeclared_file_ceiling().
   std::optional<std::uint64_t> size{};
 
   bool operator==(const DownloadTask&) const = default;

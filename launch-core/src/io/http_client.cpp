@@ -51,7 +51,7 @@ struct Exchange {
     // The receiver still learns the status, which some judge even without a body; none of an
     // announced oversized body is read.
     if (max_body && head.content_length > *max_body) {
-      oversized = OversizedBody{head.content_length};
+      oversized = OversizedBody{.announced = head.content_length, .limit = *max_body};
       return false;
     }
     return true;
@@ -60,7 +60,7 @@ struct Exchange {
   bool admits(size_t length) {
     received += length;
     if (!max_body || received <= *max_body) return true;
-    oversized = OversizedBody{};
+    oversized = OversizedBody{.received = received, .limit = *max_body};
     return false;
   }
 };
@@ -138,15 +138,20 @@ void append_form_encoded(std::string& out, std::string_view text) {
   }
 }
 
-HttpError oversized_error(const OversizedBody& oversized, std::uint64_t limit) {
+HttpError oversized_error(const OversizedBody& oversized) {
   auto message = oversized.announced
                      ? fmt::format("the response announces {} bytes, more than the {} allowed",
-                                   *oversized.announced, limit)
-                     : fmt::format("the response body outgrew the {} bytes allowed", limit);
+                                   *oversized.announced, oversized.limit)
+                     : fmt::format("the response body outgrew the {} bytes allowed", oversized.limit);
   return HttpError{std::move(message), 0, oversized};
 }
 
-Locked<SpeedFloor> current_floor;
+struct FileTransferBounds {
+  SpeedFloor floor{};
+  std::uint64_t undeclared_ceiling = kUndeclaredFileCeiling;
+};
+
+Locked<FileTransferBounds> current_file_bounds;
 
 class CurlCategory : public std::error_category {
  public:
@@ -220,7 +225,7 @@ struct Client::State {
     const CURLcode code = curl_easy_perform(curl);
     if (exchange.failure) std::rethrow_exception(exchange.failure);
     if (code == CURLE_OK && !exchange.head_delivered) exchange.stopped = !exchange.deliver_head();
-    if (exchange.oversized) return std::unexpected(oversized_error(*exchange.oversized, *max_body));
+    if (exchange.oversized) return std::unexpected(oversized_error(*exchange.oversized));
     if (exchange.stopped) return std::unexpected(HttpError{"the receiver ended the transfer"});
     if (code != CURLE_OK) return std::unexpected(transfer_error(code));
     return {};
@@ -254,7 +259,9 @@ const ClientOptions& Client::options() const {
 
 std::expected<void, HttpError> Client::stream(const Request& request, const HeadHandler& on_head,
                                               const ChunkHandler& on_chunk) {
-  return state_->perform(request, request.max_body, on_head, on_chunk);
+  auto max_body = request.max_body;
+  if (!max_body && request.transfer == Transfer::File) max_body = undeclared_file_ceiling();
+  return state_->perform(request, max_body, on_head, on_chunk);
 }
 
 std::expected<Response, HttpError> Client::send(const Request& request) {
@@ -274,11 +281,19 @@ std::expected<Response, HttpError> Client::send(const Request& request) {
 }
 
 SpeedFloor file_transfer_floor() {
-  return current_floor.with([](const SpeedFloor& floor) { return floor; });
+  return current_file_bounds.with([](const FileTransferBounds& bounds) { return bounds.floor; });
 }
 
 void set_file_transfer_floor_for_tests(const SpeedFloor& floor) {
-  current_floor.with([&](SpeedFloor& current) { current = floor; });
+  current_file_bounds.with([&](FileTransferBounds& bounds) { bounds.floor = floor; });
+}
+
+std::uint64_t undeclared_file_ceiling() {
+  return current_file_bounds.with([](const FileTransferBounds& bounds) { return bounds.undeclared_ceiling; });
+}
+
+void set_undeclared_file_ceiling_for_tests(std::uint64_t ceiling) {
+  current_file_bounds.with([&](FileTransferBounds& bounds) { bounds.undeclared_ceiling = ceiling; });
 }
 
 Body form_body(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -300,10 +315,6 @@ std::error_code transfer_error_code(const HttpError& error) {
   static const CurlCategory category;
   if (error.curl_code == 0) return std::make_error_code(std::errc::io_error);
   return {error.curl_code, category};
-}
-
-bool timed_out(const HttpError& error) {
-  return error.curl_code == CURLE_OPERATION_TIMEDOUT;
 }
 
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {

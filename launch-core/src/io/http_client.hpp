@@ -42,12 +42,18 @@ enum class Method { Get, Post };
 // The most a document read whole into memory may weigh; the largest real ones are a few MiB.
 inline constexpr std::uint64_t kDocumentCeiling = 32 * 1024 * 1024;
 
+// The most a file streamed to disk may weigh when its source declares no size (a loader's jar, a
+// library or an installer without sizes, a manifest entry without one): the largest real ones are
+// tens of MiB, and a server that sends without end must not fill the player's disk.
+inline constexpr std::uint64_t kUndeclaredFileCeiling = 256 * 1024 * 1024;
+
 // How long an exchange may take.
 enum class Transfer {
   // Read whole: bounded as a whole by the request's timeout, else the client's request_timeout.
   Document,
   // A file streamed to disk: no bound on the whole, however long it takes while it keeps moving,
-  // but ended as a time-out once it runs slower than file_transfer_floor().
+  // but ended as a time-out once it runs slower than file_transfer_floor(). Without a max_body of
+  // its own, its body is bounded by undeclared_file_ceiling().
   File,
 };
 
@@ -64,6 +70,12 @@ SpeedFloor file_transfer_floor();
 // For tests only, so that a test of a stalled download need not wait a minute.
 void set_file_transfer_floor_for_tests(const SpeedFloor& floor);
 
+// The largest body of a Transfer::File exchange whose request sets no max_body, in the core and the
+// application alike: kUndeclaredFileCeiling.
+std::uint64_t undeclared_file_ceiling();
+// For tests only, so that a test of a file without a declared size need not send 256 MiB.
+void set_undeclared_file_ceiling_for_tests(std::uint64_t ceiling = kUndeclaredFileCeiling);
+
 struct Request {
   Method method = Method::Get;
   std::string url{};
@@ -75,7 +87,8 @@ struct Request {
   Transfer transfer = Transfer::Document;
   // The largest body accepted: a longer announced length fails the exchange right after the head
   // handler, before any of the body is read, and a body that outgrows it is cut as it comes; either
-  // way the error says oversized. Unset: no limit for stream, kDocumentCeiling for send.
+  // way the error says oversized. Unset: kDocumentCeiling for send, undeclared_file_ceiling() for
+  // a Transfer::File stream, no limit for another stream.
   std::optional<std::uint64_t> max_body{};
 };
 
@@ -145,10 +158,6 @@ class Client {
 // The failure of a transfer as an error code of curl's own category, whose message is curl's text
 // ("Timeout was reached"); an error that did not come from curl gives std::errc::io_error.
 std::error_code transfer_error_code(const HttpError& error);
-
-// Whether a time bound ended the transfer: a stall on the server's side or on the way, a network
-// failure even when part of the body had come.
-bool timed_out(const HttpError& error);
 
 // A status from 400 to 599 as a failure naming the status and the address.
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);

@@ -24,10 +24,11 @@ bool is_directory_in_the_way(const fs::path& destination) {
 }
 
 AppError too_large(const DownloadRequest& request, const http::OversizedBody& oversized) {
+  const auto allowed = request.expected_size ? fmt::format("attendu {} octets", *request.expected_size)
+                                             : fmt::format("au plus {} octets", oversized.limit);
   const auto seen =
       oversized.announced ? fmt::format("annoncé {}", *oversized.announced) : std::string("reçu davantage");
-  return app_error::Install{fmt::format("taille invalide pour {} (attendu {} octets, {})", request.name,
-                                        *request.expected_size, seen)};
+  return app_error::Install{fmt::format("taille invalide pour {} ({}, {})", request.name, allowed, seen)};
 }
 
 // Mebibytes with one decimal, as the progress line shows them.
@@ -97,10 +98,9 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
   if (failure) return app_fail(std::move(*failure));
   if (!done && done.error().oversized) return app_fail(too_large(request, *done.error().oversized));
   if (!done) {
-    // Once the body flows, a broken transfer is a failed read of the file being made; a stall stays
-    // the network failure it is.
-    if (partial.is_open() && !http::timed_out(done.error()))
-      return app_fail(http::transfer_error_code(done.error()));
+    // Once the body flows, a transfer that breaks off or stalls is a failed read of the file being
+    // made.
+    if (partial.is_open()) return app_fail(http::transfer_error_code(done.error()));
     return app_fail(std::move(done.error()));
   }
   if (auto ec = partial.close()) return app_fail(ec);

@@ -21,7 +21,8 @@ struct DownloadRequest {
   // Hexadecimal, in either letter case.
   std::optional<std::string> expected_sha1{};
   // The file's size as its source declares it: a body that would outgrow it is refused as it
-  // comes, so a misbehaving server cannot fill the disk.
+  // comes, so a misbehaving server cannot fill the disk. Without one, the body is bounded by
+  // http::undeclared_file_ceiling().
   std::optional<std::uint64_t> expected_size{};
   // The download's place in its batch, shown as the stage's progress.
   std::uint64_t index = 0;
@@ -40,8 +41,8 @@ bool path_exists(const std::filesystem::path& path);
 // SHA-1: a failure before that leaves it as it was, and no failure leaves the sibling behind. A
 // destination that is a directory is never replaced: the download fails with Io before any
 // request. The transfer has no bound as a whole, however long the file takes while it keeps moving,
-// but one slower than the file-transfer floor (http::file_transfer_floor) fails with Network.
-// Returns the file's SHA-1 in lower case.
+// but one slower than the file-transfer floor (http::file_transfer_floor) fails: with Network while
+// no reply has come, with Io once the body flows. Returns the file's SHA-1 in lower case.
 AppResult<std::string> download_verified(launch_core::http::Client& client, const DownloadRequest& request,
                                          ProgressReporter& reporter);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "io/http_client.hpp"
 #include "pictures/http_get.hpp"
 #include "pictures/image_cache.hpp"
 #include "pictures/image_type.hpp"
@@ -45,8 +46,9 @@ bool is_ascii_alphanumeric(char c) {
 AppResult<std::string> current_skin_url(std::string_view player_id) {
   const auto profile_url = fmt::format("{}/session/minecraft/profile/{}",
                                        launch_core::service_endpoints().session_server, player_id);
-  auto body = http_get(profile_url, "profil public indisponible");
+  auto body = http_get(profile_url, "profil public indisponible", launch_core::http::kDocumentCeiling);
   if (!body) return app_fail(std::move(body.error()));
+  if (body->oversized) return app_fail(app_error::Network{std::move(*body->oversized)});
   auto profile = launch_core::json::read<SessionProfile>(body->bytes);
   if (!profile) return app_fail(app_error::Network{std::move(profile.error().message)});
 

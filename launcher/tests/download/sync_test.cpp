@@ -19,6 +19,7 @@
 #include "recorded_progress.hpp"
 #include "service_endpoints.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/lowered_file_ceiling.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
 
@@ -195,6 +196,13 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
     std::string display;  // the text shown, or its start where the rest is curl's
   };
   server.route("GET", launcher_dir + "mods/big.jar", FakeResponse{.body = std::string(100000, 'b')});
+  // Entries without a size meet the ceiling of such files, lowered here to 1 MiB: one announced
+  // past it, one sent without end.
+  const testing::LoweredFileCeiling lowered(1024 * 1024);
+  server.route("GET", launcher_dir + "mods/announced.jar",
+               FakeResponse{.body = std::string(2 * 1024 * 1024, 'a')});
+  server.route("GET", launcher_dir + "mods/endless.jar",
+               FakeResponse{.body = std::string(65536, 'e'), .repeat_to = 64 * 1024 * 1024});
   const std::vector<Case> cases = {
       {"mods/a.jar", sha1_of("new"), std::nullopt,
        fmt::format("Erreur d'installation : empreinte invalide pour a.jar (attendu {}, obtenu {})",
@@ -202,6 +210,11 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
       {"mods/cut.jar", std::nullopt, std::nullopt, "Erreur de fichier : "},
       {"mods/big.jar", std::nullopt, 349,
        "Erreur d'installation : taille invalide pour big.jar (attendu 349 octets, annoncé 100000)"},
+      {"mods/announced.jar", std::nullopt, std::nullopt,
+       "Erreur d'installation : taille invalide pour announced.jar (au plus 1048576 octets, annoncé "
+       "2097152)"},
+      {"mods/endless.jar", std::nullopt, std::nullopt,
+       "Erreur d'installation : taille invalide pour endless.jar (au plus 1048576 octets, reçu davantage)"},
   };
   for (const auto& c : cases) {
     state.value.managedFiles = before;

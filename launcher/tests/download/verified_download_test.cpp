@@ -257,23 +257,34 @@ TEST_F(DownloadVerifiedInTime, AFileThatKeepsMovingIsNeverCut) {
   EXPECT_EQ(read_file(destination), body);
 }
 
-// A stall before the first byte or within the body ends the download as the network failure it
-// is, and the old file stays.
-TEST_F(DownloadVerifiedInTime, AStalledFileIsCutAsANetworkError) {
-  const std::vector<std::pair<std::string, FakeResponse>> cases = {
-      {"silent.jar", {.body = "xy", .trickle = std::chrono::seconds(10)}},
-      {"trickle.jar", {.body = std::string(2000, 't'), .trickle = std::chrono::milliseconds(10)}},
+// A stall ends the download and the old file stays. Before the first byte of the body no reply is
+// in hand, a network failure; within the body it is a failed read of the file being made.
+TEST_F(DownloadVerifiedInTime, AStalledFileIsCut) {
+  struct Case {
+    std::string name;
+    FakeResponse response;
+    std::size_t variant;
+    std::string display;
   };
-  for (const auto& [name, response] : cases) {
-    SCOPED_TRACE(name);
-    serve(name, response);
+  const std::vector<Case> cases = {
+      {"silent.jar",
+       {.body = "xy", .trickle = std::chrono::seconds(10)},
+       0,
+       "Erreur réseau : Timeout was reached"},
+      {"trickle.jar",
+       {.body = std::string(2000, 't'), .trickle = std::chrono::milliseconds(10)},
+       1,
+       "Erreur de fichier : Timeout was reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve(c.name, c.response);
 
-    auto digest = download(url(name));
+    auto digest = download(url(c.name));
 
     ASSERT_FALSE(digest);
-    EXPECT_TRUE(std::holds_alternative<app_error::Network>(digest.error())) << digest.error().diagnostic();
-    EXPECT_TRUE(digest.error().display().starts_with("Erreur réseau : Timeout was reached"))
-        << digest.error().display();
+    EXPECT_EQ(digest.error().index(), c.variant) << digest.error().diagnostic();
+    EXPECT_TRUE(digest.error().display().starts_with(c.display)) << digest.error().display();
     EXPECT_EQ(read_file(destination), "old");
     EXPECT_EQ(names_beside(), std::set<std::string>{"x.jar"});
   }

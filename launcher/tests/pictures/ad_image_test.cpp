@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
+#include <memory>
+
 #include "image_cache_test_support.hpp"
 #include "store_test_support.hpp"
 #include "testing/scratch_dir.hpp"
@@ -121,6 +125,46 @@ TEST_F(AdImage, RefusedDownloadsLeaveNothingInTheCache) {
     ASSERT_FALSE(image) << text;
     EXPECT_EQ(image.error().display(), text);
     EXPECT_FALSE(std::filesystem::exists(cache_file(url()))) << text;
+  }
+}
+
+// A picture past its 2 MiB is refused as soon as that shows rather than read to its end first. The
+// refusal gives the length it announced, or what had come when it was cut.
+TEST_F(AdImage, APicturePastTheLimitIsRefusedWithoutReadingItToTheEnd) {
+  const ShortRequestBound bounded;
+  constexpr std::uint64_t kSent = 64 * 1024 * 1024;
+  const std::string piece = png_of_size(65536);
+  struct Case {
+    std::string name;
+    FakeResponse response;
+    // The size given in the text, at least and at most: what came before the cut depends on how
+    // the pieces of the body arrived.
+    std::pair<std::uint64_t, std::uint64_t> kib;
+  };
+  const std::vector<Case> cases = {
+      {"announced", {.body = png_of_size(kSent)}, {65536, 65536}},
+      {"one byte past, unannounced", {.body = piece, .repeat_to = 2 * 1024 * 1024 + 1}, {2048, 2048}},
+      {"without end",
+       {.body = piece, .repeat_to = std::numeric_limits<std::uint64_t>::max()},
+       {2048, 2048 + 64}},
+  };
+  const std::string before = "Données invalides : image trop volumineuse (";
+  const std::string after = " Ko, maximum 2048 Ko)";
+  for (auto c : cases) {
+    SCOPED_TRACE(c.name);
+    c.response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    serve(c.response);
+
+    auto image = fetch_ad_image(data.path(), url());
+
+    ASSERT_FALSE(image);
+    const auto text = image.error().display();
+    ASSERT_TRUE(text.starts_with(before) && text.ends_with(after)) << text;
+    const auto kib = std::stoull(text.substr(before.size(), text.size() - before.size() - after.size()));
+    EXPECT_GE(kib, c.kib.first);
+    EXPECT_LE(kib, c.kib.second);
+    EXPECT_LT(*c.response.body_sent, kSent / 4);
+    EXPECT_FALSE(std::filesystem::exists(cache_file(url())));
   }
 }
 

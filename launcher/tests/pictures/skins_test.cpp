@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
+#include <memory>
+
 #include "image_cache_test_support.hpp"
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
@@ -251,6 +255,60 @@ TEST_F(PlayerSkin, AProfileThatIsNotJsonIsANetworkFailure) {
     auto skin = fetch_player_skin(data.path(), kPlayer);
     ASSERT_FALSE(skin);
     EXPECT_TRUE(std::holds_alternative<app_error::Network>(skin.error())) << skin.error().diagnostic();
+  }
+}
+
+// The profile is read at every start with a stored account. Far past the ceiling of a document,
+// announced or sent without a length, it is refused there: neither held nor waited for to its end.
+TEST_F(PlayerSkin, AProfilePastTheDocumentCeilingIsRefusedThere) {
+  constexpr std::uint64_t kSent = 2 * launch_core::http::kDocumentCeiling;
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"announced", {.body = std::string(kSent, ' ')}},
+      {"unannounced", {.body = std::string(65536, ' '), .repeat_to = kSent}},
+  };
+  for (auto [name, response] : cases) {
+    SCOPED_TRACE(name);
+    server.reset();
+    response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    serve_profile(response);
+    serve_skin({.body = kPng});
+
+    auto skin = fetch_player_skin(data.path(), kPlayer);
+
+    ASSERT_FALSE(skin);
+    EXPECT_TRUE(std::holds_alternative<app_error::Network>(skin.error())) << skin.error().diagnostic();
+    EXPECT_TRUE(skin.error().display().starts_with("Erreur réseau : the response")) << skin.error().display();
+    // At most the ceiling and what the connection's buffers took.
+    EXPECT_LT(*response.body_sent, launch_core::http::kDocumentCeiling + kSent / 4);
+    EXPECT_EQ(requested_paths(), std::vector{profile_path});
+  }
+}
+
+// A skin far past its 512 KiB, announced, sent without a length or without end, is refused as
+// soon as that shows rather than read to its end first.
+TEST_F(PlayerSkin, ASkinPastTheLimitIsRefusedWithoutReadingItToTheEnd) {
+  const ShortRequestBound bounded;
+  constexpr std::uint64_t kSent = 64 * 1024 * 1024;
+  const std::string piece = kPng + std::string(65536 - kPng.size(), 'x');
+  const std::vector<std::pair<std::string, FakeResponse>> cases = {
+      {"announced", {.body = kPng + std::string(kSent - kPng.size(), 'x')}},
+      {"unannounced", {.body = piece, .repeat_to = kSent}},
+      {"without end", {.body = piece, .repeat_to = std::numeric_limits<std::uint64_t>::max()}},
+  };
+  for (auto [name, response] : cases) {
+    SCOPED_TRACE(name);
+    server.reset();
+    response.body_sent = std::make_shared<std::atomic<std::size_t>>(0);
+    serve_profile({.body = profile_with_skin(skin_url("https"))});
+    serve_skin(response);
+
+    auto skin = fetch_player_skin(data.path(), kPlayer);
+
+    ASSERT_FALSE(skin);
+    EXPECT_EQ(skin.error().display(),
+              "Données invalides : le skin téléchargé n'est pas une image PNG valide");
+    EXPECT_LT(*response.body_sent, kSent / 4);
+    EXPECT_FALSE(std::filesystem::exists(cache_file(skin_url("https"))));
   }
 }
 
