@@ -836,6 +836,49 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
   }
 }
 
+// The identity platform has rotated the token and refuses the old one from then on; one step after
+// it is out of service for a moment. That play fails, but the rotated token is kept on disk, and
+// the next play signs in with it.
+TEST_F(PlayPipelineTest, AStepThatFailsAfterTheRefreshKeepsTheRotatedToken) {
+  const FakeResponse unavailable{.status = 503, .body = "Service Unavailable"};
+  struct Case {
+    std::string method;
+    std::string path;
+    std::string_view reply;  // once the step is back
+    std::string text;        // how the play's failure starts
+  };
+  const Case cases[] = {
+      {"POST", auth_test::xbox_path(), auth_test::kXboxReply,
+       "Erreur de connexion Microsoft : Xbox Live a refusé la connexion (503)"},
+      {"POST", auth_test::xsts_path(), auth_test::kXstsReply,
+       "Erreur de connexion Microsoft : aucun profil Xbox Live utilisable pour ce compte"},
+      {"POST", auth_test::login_path(), auth_test::kLoginReply,
+       "Erreur de connexion Microsoft : les services Minecraft ont refusé la connexion"},
+      {"GET", auth_test::profile_path(), auth_test::kProfileReply,
+       "Erreur de connexion Microsoft : profil Minecraft illisible"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PlayRoad t;
+    ASSERT_TRUE(
+        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    RotatingTokenService tokens;
+    t.server.route("POST", token_path(), tokens.handler());
+    t.server.route(c.method, c.path, auth_test::in_turn({unavailable, json_reply(c.reply)}));
+
+    const std::string failed = t.failure_text(t.play());
+    EXPECT_TRUE(failed.starts_with(c.text)) << failed;
+    EXPECT_EQ(tokens.newest(), "refresh-2");
+    EXPECT_EQ(load_account(t.data.path()),
+              (StoredAccount{.uuid = "069a", .username = "Steve", .refreshToken = "refresh-2"}));
+
+    EXPECT_EQ(t.failure_text(t.play()), "(succeeded)");
+    EXPECT_EQ(load_account(t.data.path()), (StoredAccount{.uuid = "069a79f444e94726a5befca90e38aaf5",
+                                                          .username = "Steve",
+                                                          .refreshToken = "refresh-3"}));
+  }
+}
+
 // The play is held in its sign-in while the user signs out, or another player signs in: the game
 // of that play still starts, but the account it renewed is not written back.
 TEST_F(PlayPipelineTest, ASignOutOrSignInDuringThePlaysSignInStaysDone) {
