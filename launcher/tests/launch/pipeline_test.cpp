@@ -24,6 +24,7 @@
 #include "io/hash.hpp"
 #include "json/json.hpp"
 #include "launch/game_event.hpp"
+#include "launch/launcher_profiles.hpp"
 #include "launcher_log.hpp"
 #include "probe_test_support.hpp"
 #include "reply_test_support.hpp"
@@ -545,6 +546,26 @@ TEST_F(PlayPipelineTest, ForgeWithAConfiguredJavaPutsItFirstOnPathForTheInstalle
                 "-jar", (data / "minecraft/versions/.installers/forge-1.21-51.0.33-installer.jar").native(),
                 "--installClient", (data / "minecraft").native()}));
   EXPECT_TRUE(holds_in_order(runs[1], {"example.ForgeMain", "--username", "Steve"}));
+}
+
+// The game's root fills up just as a Forge play writes the installers' profile file: that play
+// fails, and once there is room again the next one writes the whole file.
+TEST_F(PlayPipelineTest, AForgePlayOnAFullDiskLeavesNoEmptyProfileFile) {
+  testing::SmallTmpfs disk(data / "minecraft", 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  const fs::path java = data / "jdk/bin/java";
+  write_text(java, java_script(), kExecutable);
+  write_settings_json(fmt::format(R"({{"javaPath":"{}"}})", java.native()));
+  serve_manifest(manifest_json(R"({"kind":"forge","version":"1.21-51.0.33"})"));
+
+  disk.fill();
+  const auto full = play();
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().display(), "Erreur de fichier : No space left on device");
+
+  disk.free();
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+  EXPECT_EQ(testing::read_file(data / "minecraft/launcher_profiles.json"), launcher_profiles_body);
 }
 
 TEST_F(PlayPipelineTest, ForgeWithoutAConfiguredJavaPreparesTheRuntimeFirst) {
