@@ -7,6 +7,8 @@ const FALLBACK_MAXIMUM_RAM_MB = 8192;
 // Room kept between a focused settings control and the edges it is scrolled clear of.
 const FOCUS_ROOM_PX = 16;
 const TOAST_LIFETIME_MS = 6000;
+// The launcher's answer to "play" when nobody is signed in.
+const NO_ACCOUNT_ERROR = "Erreur de connexion Microsoft : aucun compte connecté";
 
 // The only way to the launcher: the shell injects `window.__THORNVALE__` before the page runs, and
 // tests put a scripted one in its place.
@@ -339,19 +341,20 @@ function signIn() {
   return signInRun;
 }
 
+// Runs "play" to its answer: its failure, or null.
 async function startPlay() {
-  if (busy) return;
   setBusy(true);
   setStatus("Préparation…");
   showProgress({ current: 0, total: 0 });
+  let failure = null;
   try {
     await launcher.invoke("play");
   } catch (error) {
-    setStatus("Échec du lancement", errorText(error), true);
-    showError(error);
+    failure = error;
   }
   showProgress(null);
   setBusy(false);
+  return failure;
 }
 
 async function play() {
@@ -360,7 +363,20 @@ async function play() {
   // Microsoft and ends on the same fault; the launcher knows the account, and its answer to "play"
   // says what stands in the way.
   if (!currentAccount && !startFailed && !(await signIn())) return;
-  await startPlay();
+  // A second press during the sign-in joined it: one of the two plays.
+  if (busy) return;
+  const failure = await startPlay();
+  if (failure === null) return;
+  // That answer is how the page learns, after a failed start, that nobody is signed in: the player
+  // is then taken to the sign-in, as on any press of Play while signed out.
+  if (startFailed && failure === NO_ACCOUNT_ERROR) {
+    startFailed = false;
+    renderAccount();
+    await play();
+    return;
+  }
+  setStatus("Échec du lancement", errorText(failure), true);
+  showError(failure);
 }
 
 function openLink(address) {
@@ -398,6 +414,12 @@ async function signOut() {
 
 async function saveSettings(event) {
   event.preventDefault();
+  // Without a successful start the form holds the page's own defaults, not the player's settings:
+  // saving them would replace the stored ones with values the player was never shown.
+  if (!savedSettings) {
+    showToast("Tes paramètres n'ont pas pu être lus au démarrage : relance le launcher pour les modifier.", true);
+    return;
+  }
   try {
     fillSettingsForm(await launcher.invoke("save_settings", { settings: readSettingsForm() }));
   } catch (error) {

@@ -91,3 +91,28 @@ test("after a failed start, Play asks the launcher and shows its answer", async 
   assert.deepEqual(await commands(page), ["bootstrap", "play"]);
   await page.close();
 });
+
+// The launcher's answer is the page's first news that nobody is signed in: the player is taken to
+// the sign-in, the sidebar offers it too, and once signed in the game starts.
+test("after a failed start, Play that finds nobody signed in opens the sign-in", async () => {
+  const prompt = { userCode: "K7QF-M2XD", verificationUri: "https://www.microsoft.com/link", expiresIn: 900 };
+  const page = await harness.page(1100, 660, {
+    bootstrap: { error: "Erreur de fichier : No space left on device" },
+    play: [{ error: "Erreur de connexion Microsoft : aucun compte connecté" }],
+    sign_in_start: { ok: prompt },
+    player_skin: { ok: skin },
+  });
+  await page.click("#play");
+  let state = await pageState(page);
+  assert.deepEqual(
+    [state.dialog, state.signIn, state.play, state.progress],
+    [[prompt.userCode, prompt.verificationUri, "Copier le code", "En attente de validation…"], true, ["Se connecter", "", ""], null],
+  );
+  assert.deepEqual(await commands(page), ["bootstrap", "play", "sign_in_start", "sign_in_wait"]);
+
+  await answer(page, "sign_in_wait", { ok: { uuid: "b1c2", username: "zéphyr" } });
+  state = await pageState(page);
+  assert.deepEqual([state.dialog, state.signIn, state.play], [null, false, ["Démarrage…", "disabled", "busy"]]);
+  assert.deepEqual(await commands(page), ["bootstrap", "play", "sign_in_start", "sign_in_wait", "player_skin", "play"]);
+  await page.close();
+});

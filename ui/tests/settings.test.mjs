@@ -221,3 +221,21 @@ test("a new toast replaces the shown one and stays its full six seconds", async 
   assert.equal((await pageState(page)).toast, null);
   await page.close();
 });
+
+// A failed start leaves the form with the page's own defaults, never the player's settings: saving
+// them would replace the stored ones. The save is refused, and the tools still work.
+test("after a failed start, Enregistrer keeps the stored settings and says why", async () => {
+  const page = await openSettings({ bootstrap: { error: "Erreur de fichier : No space left on device" }, repair: { ok: null } });
+  await page.fill("#jvm-args", "-Xss8m");
+  await page.click("button[type=submit]");
+  assert.deepEqual(await commands(page), ["bootstrap"], "nothing is saved");
+  const state = await pageState(page);
+  assert.deepEqual(
+    [state.view, state.toast],
+    ["settings", ["Tes paramètres n'ont pas pu être lus au démarrage : relance le launcher pour les modifier.", "error"]],
+  );
+  assert.equal(await page.inputValue("#jvm-args"), "-Xss8m");
+  await page.click("#repair");
+  assert.deepEqual(await commands(page), ["bootstrap", "repair"]);
+  await page.close();
+});

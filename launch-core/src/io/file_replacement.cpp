@@ -15,6 +15,17 @@ std::error_code last_error() {
   return {errno, std::system_category()};
 }
 
+// The rename is a change of the directory, which the system may still hold in memory: until the
+// directory is flushed too, a power cut can bring the old file back (an account with a refresh
+// token the identity platform no longer takes). A file system that cannot flush a directory
+// answers EINVAL; there is nothing more to do there.
+std::error_code sync_directory(const std::filesystem::path& dir) {
+  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return last_error();
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return last_error();
+  return {};
+}
+
 }  // namespace
 
 FileReplacement::FileReplacement(const std::filesystem::path& destination, FileAccess access)
@@ -77,7 +88,8 @@ std::error_code replace_file(const std::filesystem::path& destination, std::stri
   if (auto ec = replacement.open()) return ec;
   if (auto ec = replacement.write(data)) return ec;
   if (auto ec = replacement.sync()) return ec;
-  return replacement.commit();
+  if (auto ec = replacement.commit()) return ec;
+  return sync_directory(destination.parent_path());
 }
 
 }  // namespace launch_core

@@ -50,7 +50,8 @@ class FileReplacement {
 };
 
 // Replaces the destination's content with `data` through a FileReplacement, flushed to the disk
-// before the rename.
+// before the rename, and the directory flushed after it, so that the new file, once this returns,
+// survives a power cut. A failure of that last flush is returned although the file was replaced.
 std::error_code replace_file(const std::filesystem::path& destination, std::string_view data,
                              FileAccess access = FileAccess::Shared);
 

@@ -25,10 +25,18 @@ AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view 
     return app_fail(app_error::Auth{"session Microsoft expirée"});
   }
 
+  // The identity platform may have invalidated the old token already: the new one is kept before
+  // any later step can fail, or a passing outage of the chain would sign the player out for good.
+  StoredAccount renewed = signed_in.account;
+  renewed.refreshToken = *reply->refresh_token;
+  if (auto kept = accounts.keep_renewed(signed_in, renewed); !kept) return app_fail(std::move(kept.error()));
+
   auto session = open_minecraft_session(*reply->access_token, *reply->refresh_token, current_endpoints);
   if (!session) return app_fail(std::move(session.error()));
-  if (auto kept = accounts.keep_renewed(signed_in, session->stored); !kept)
-    return app_fail(std::move(kept.error()));
+  if (session->stored != renewed) {
+    if (auto kept = accounts.keep_renewed(signed_in, session->stored); !kept)
+      return app_fail(std::move(kept.error()));
+  }
   return std::move(session->account);
 }
 

@@ -1,12 +1,8 @@
 #include "launch/launcher_profiles.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-
-#include "io/unique_fd.hpp"
+#include "io/read_text_file.hpp"
+#include "json/reader.hpp"
+#include "store/store_file.hpp"
 
 namespace launcher {
 
@@ -14,8 +10,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unexpected<AppError> os_fail() {
-  return app_fail(std::error_code(errno, std::system_category()));
+// An installer reads the file before it adds its profile: one that cannot be read, or that a
+// write cut short left empty or partial, would stop every later Forge or NeoForge install, so
+// only a JSON document is worth keeping.
+bool holds_a_document(const fs::path& file) {
+  auto text = launch_core::read_text_file(file);
+  return text && launch_core::json::parse(*text).has_value();
 }
 
 }  // namespace
@@ -23,22 +23,8 @@ std::unexpected<AppError> os_fail() {
 AppResult<void> ensure_launcher_profiles(const fs::path& root) {
   const fs::path file = root / "launcher_profiles.json";
   std::error_code ec;
-  if (fs::is_regular_file(file, ec)) return {};
-  fs::create_directories(root, ec);
-  if (ec) return app_fail(ec);
-  launch_core::UniqueFd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!out.valid()) return os_fail();
-  std::string_view rest = launcher_profiles_body;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(out.get(), rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return os_fail();
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (out.close() != 0) return os_fail();
-  return {};
+  if (fs::is_regular_file(file, ec) && holds_a_document(file)) return {};
+  return write_store_text(file, launcher_profiles_body, StoreAccess::Shared);
 }
 
 }  // namespace launcher

@@ -9,8 +9,9 @@ AppResult<void> write_store_text(const std::filesystem::path& file, std::string_
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return app_fail(ec);
-  // Without the flush that replace_file makes, a crash soon after the rename could leave an empty
-  // store on disk, and a rotated refresh token would be lost with it.
+  // Without the flushes that replace_file makes, of the file and then of its directory, a crash soon
+  // after the rename could leave an empty store on disk, or the old one, and a rotated refresh token
+  // would be lost with it.
   if (auto error = launch_core::replace_file(file, text, access)) return app_fail(error);
   return {};
 }

@@ -29,10 +29,11 @@ std::optional<T> read_store(const std::filesystem::path& file) {
   return std::move(*record);
 }
 
-// Replaces `file` with `text` as a whole through a FileReplacement flushed to the disk: the parent
-// directory is made when missing, a reader sees the old file or the new one, never a part or an
-// empty file, and of writers at the same time the last rename wins. A failure leaves `file` as it
-// was and no temporary file behind, so the account's secret is never in a second file.
+// Replaces `file` with `text` as a whole through replace_file, the new file and its rename flushed
+// to the disk: the parent directory is made when missing, a reader sees the old file or the new
+// one, never a part or an empty file, and of writers at the same time the last rename wins. A
+// failure before the rename leaves `file` as it was and no temporary file behind, so the account's
+// secret is never in a second file.
 AppResult<void> write_store_text(const std::filesystem::path& file, std::string_view text,
                                  StoreAccess access);
 

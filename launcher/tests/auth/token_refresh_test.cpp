@@ -145,15 +145,17 @@ TEST_F(TokenRefreshTest, ARedirectToClearTextIsRefused) {
   EXPECT_EQ(testing::read_file(data / "account.json"), before);
 }
 
+// The session's failure is returned unchanged; the rotated token is kept all the same, with the
+// profile as it was.
 TEST_F(TokenRefreshTest, ASessionThatFailsIsReturnedUnchanged) {
   answer_refresh(current_path, json_reply(R"({"access_token":"new-access","refresh_token":"new-refresh"})"));
   server.route("GET", profile_path(),
                json_reply(R"({"id":"069a","name":"Steve","skins":[],"capes":[],"error":"NOT_FOUND"})"));
-  const std::string before = testing::read_file(data / "account.json");
 
   EXPECT_EQ(failure_text(refresh_microsoft_tokens(kGuidClient, signed_in(), accounts)),
             "Erreur de connexion Microsoft : ce compte ne possède pas Minecraft Java Edition");
-  EXPECT_EQ(testing::read_file(data / "account.json"), before);
+  EXPECT_EQ(load_account(data.path()),
+            (StoredAccount{"069a79f444e94726a5befca90e38aaf5", "OldName", "new-refresh"}));
 }
 
 }  // namespace

@@ -30,6 +30,21 @@ TEST(EnsureLauncherProfiles, NeverRewritesAnExistingFile) {
   EXPECT_EQ(testing::read_file(root / "launcher_profiles.json"), R"({"profiles":{"forge":{}}})");
 }
 
+// What an installer could not read is no profile worth keeping: a write cut short, or a file that
+// is not text at all.
+TEST(EnsureLauncherProfiles, AnEmptyOrUnreadableFileIsWrittenAnew) {
+  const std::string cases[] = {"", " \n", R"({"profiles":{"forge":)", "\xff\xfe{}"};
+  for (const auto& body : cases) {
+    SCOPED_TRACE(body);
+    testing::ScratchDir root;
+    std::ofstream(root / "launcher_profiles.json", std::ios::binary) << body;
+    ASSERT_TRUE(ensure_launcher_profiles(root.path()));
+    EXPECT_EQ(testing::read_file(root / "launcher_profiles.json"), launcher_profiles_body);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator{}), 1)
+        << "no temporary file left";
+  }
+}
+
 TEST(EnsureLauncherProfiles, ADirectoryInItsPlaceIsAnIoError) {
   testing::ScratchDir root;
   fs::create_directory(root / "launcher_profiles.json");

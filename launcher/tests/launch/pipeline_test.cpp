@@ -24,6 +24,7 @@
 #include "io/hash.hpp"
 #include "json/json.hpp"
 #include "launch/game_event.hpp"
+#include "launch/launcher_profiles.hpp"
 #include "launcher_log.hpp"
 #include "probe_test_support.hpp"
 #include "reply_test_support.hpp"
@@ -547,6 +548,26 @@ TEST_F(PlayPipelineTest, ForgeWithAConfiguredJavaPutsItFirstOnPathForTheInstalle
   EXPECT_TRUE(holds_in_order(runs[1], {"example.ForgeMain", "--username", "Steve"}));
 }
 
+// The game's root fills up just as a Forge play writes the installers' profile file: that play
+// fails, and once there is room again the next one writes the whole file.
+TEST_F(PlayPipelineTest, AForgePlayOnAFullDiskLeavesNoEmptyProfileFile) {
+  testing::SmallTmpfs disk(data / "minecraft", 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  const fs::path java = data / "jdk/bin/java";
+  write_text(java, java_script(), kExecutable);
+  write_settings_json(fmt::format(R"({{"javaPath":"{}"}})", java.native()));
+  serve_manifest(manifest_json(R"({"kind":"forge","version":"1.21-51.0.33"})"));
+
+  disk.fill();
+  const auto full = play();
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().display(), "Erreur de fichier : No space left on device");
+
+  disk.free();
+  ASSERT_EQ(failure_text(play()), "(succeeded)");
+  EXPECT_EQ(testing::read_file(data / "minecraft/launcher_profiles.json"), launcher_profiles_body);
+}
+
 TEST_F(PlayPipelineTest, ForgeWithoutAConfiguredJavaPreparesTheRuntimeFirst) {
   serve_manifest(manifest_json(R"({"kind":"forge","version":"1.21-51.0.33"})"));
   write_text(data / "minecraft/launcher_profiles.json", R"({"profiles":{"kept":{}}})");
@@ -833,6 +854,49 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
     disk.free();
     EXPECT_EQ(c.then(t), c.outcome);
     EXPECT_EQ(token_of(load_account(t.data.path())), c.stored_token);
+  }
+}
+
+// The identity platform has rotated the token and refuses the old one from then on; one step after
+// it is out of service for a moment. That play fails, but the rotated token is kept on disk, and
+// the next play signs in with it.
+TEST_F(PlayPipelineTest, AStepThatFailsAfterTheRefreshKeepsTheRotatedToken) {
+  const FakeResponse unavailable{.status = 503, .body = "Service Unavailable"};
+  struct Case {
+    std::string method;
+    std::string path;
+    std::string_view reply;  // once the step is back
+    std::string text;        // how the play's failure starts
+  };
+  const Case cases[] = {
+      {"POST", auth_test::xbox_path(), auth_test::kXboxReply,
+       "Erreur de connexion Microsoft : Xbox Live a refusé la connexion (503)"},
+      {"POST", auth_test::xsts_path(), auth_test::kXstsReply,
+       "Erreur de connexion Microsoft : aucun profil Xbox Live utilisable pour ce compte"},
+      {"POST", auth_test::login_path(), auth_test::kLoginReply,
+       "Erreur de connexion Microsoft : les services Minecraft ont refusé la connexion"},
+      {"GET", auth_test::profile_path(), auth_test::kProfileReply,
+       "Erreur de connexion Microsoft : profil Minecraft illisible"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PlayRoad t;
+    ASSERT_TRUE(
+        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    RotatingTokenService tokens;
+    t.server.route("POST", token_path(), tokens.handler());
+    t.server.route(c.method, c.path, auth_test::in_turn({unavailable, json_reply(c.reply)}));
+
+    const std::string failed = t.failure_text(t.play());
+    EXPECT_TRUE(failed.starts_with(c.text)) << failed;
+    EXPECT_EQ(tokens.newest(), "refresh-2");
+    EXPECT_EQ(load_account(t.data.path()),
+              (StoredAccount{.uuid = "069a", .username = "Steve", .refreshToken = "refresh-2"}));
+
+    EXPECT_EQ(t.failure_text(t.play()), "(succeeded)");
+    EXPECT_EQ(load_account(t.data.path()), (StoredAccount{.uuid = "069a79f444e94726a5befca90e38aaf5",
+                                                          .username = "Steve",
+                                                          .refreshToken = "refresh-3"}));
   }
 }
 
