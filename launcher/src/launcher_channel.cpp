@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,10 +13,11 @@
 #include <cstddef>
 #include <cstring>
 #include <expected>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
-#include "io/hash.hpp"
+#include "listener_owner.hpp"
 
 namespace launcher {
 namespace {
@@ -26,9 +28,6 @@ using namespace std::chrono_literals;
 
 using Clock = std::chrono::steady_clock;
 
-// How long a start waits for the names in use to answer, all of them together. A launcher answers
-// at once, even while it is still starting, as long as its queue has room; one that is stopped
-// never does.
 constexpr auto kAnswerTime = 2s;
 // Later starts that may wait in the queue of a launcher that is busy for a moment.
 constexpr int kQueue = 8;
@@ -38,8 +37,8 @@ struct ChannelAddress {
   socklen_t length = 0;
 };
 
-ChannelAddress channel_address(const fs::path& data_dir, int index) {
-  const auto name = channel_name(data_dir, index);
+ChannelAddress channel_address(const DirectoryIdentity& directory, int index) {
+  const auto name = channel_name(directory, index);
   ChannelAddress channel;
   channel.address.sun_family = AF_UNIX;
   // A leading zero byte puts the name in the abstract namespace: no file, gone with its process.
@@ -61,53 +60,67 @@ std::expected<UniqueFd, std::error_code> bind_listening(const ChannelAddress& ch
 }
 
 enum class Answer {
-  Ours,      // a listener of this user: it has been asked to come to the front
-  Stranger,  // a listener of another user
-  Silent,    // its queue stayed full: nobody can tell whose it is
-  Nobody,    // bound but not listening, or let go meanwhile
+  Ours,        // a listener of this user: it has been asked to come to the front
+  OursSilent,  // a listener of this user whose queue stayed full: not asked
+  Stranger,    // a listener of another user
+  Silent,      // its queue stayed full and the kernel does not tell whose it is
+  Nobody,      // bound but not listening, or let go meanwhile
 };
 
 // Connects to a name and reads who listens on it from the connected socket's credentials, which the
-// kernel fills in at connect time, before the listener accepts.
-Answer ask(const ChannelAddress& channel, Clock::time_point deadline) {
+// kernel fills in at connect time, before the listener accepts. Another user's listener that the
+// kernel names is passed over without a connection, so its full queue costs no time.
+Answer ask(const ChannelAddress& channel, std::string_view name, AskDeadline deadline) {
+  const auto owner = abstract_listener_owner(name);
+  if (owner && *owner != ::geteuid()) return Answer::Stranger;
+  const auto silent = owner ? Answer::OursSilent : Answer::Silent;
   const UniqueFd asking(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!asking.valid()) return Answer::Silent;
+  if (!asking.valid()) return silent;
   // On a full queue connect waits for room; the send time-out is what bounds that wait (zero would
   // mean for ever, hence at least a millisecond once the deadline has passed).
   const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
       std::max<Clock::duration>(deadline - Clock::now(), 1ms));
   const timeval limit{.tv_sec = static_cast<time_t>(wait.count() / 1'000'000),
                       .tv_usec = static_cast<suseconds_t>(wait.count() % 1'000'000)};
-  if (::setsockopt(asking.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return Answer::Silent;
+  if (::setsockopt(asking.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return silent;
   while (::connect(asking.get(), as_address(channel), channel.length) != 0) {
     if (errno == EINTR) continue;
-    return errno == ECONNREFUSED ? Answer::Nobody : Answer::Silent;
+    return errno == ECONNREFUSED ? Answer::Nobody : silent;
   }
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  if (::getsockopt(asking.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return Answer::Silent;
+  if (::getsockopt(asking.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return silent;
   return credentials.uid == ::geteuid() ? Answer::Ours : Answer::Stranger;
+}
+
+Answer ask(const DirectoryIdentity& directory, int index, AskDeadline deadline) {
+  return ask(channel_address(directory, index), channel_name(directory, index), deadline);
 }
 
 }  // namespace
 
-std::string channel_name(const fs::path& data_dir, int index) {
-  // Weakly: the very first start names the directory before making it, and must meet the next.
-  std::error_code ec;
-  auto directory = fs::weakly_canonical(fs::absolute(data_dir, ec), ec);
-  if (ec) directory = fs::absolute(data_dir, ec).lexically_normal();
-  launch_core::Sha1 hash;
-  hash.update(directory.native());
-  auto name = fmt::format("thornvale-launcher/{}", hash.hex_digest());
+std::expected<DirectoryIdentity, std::error_code> directory_identity(const fs::path& directory) {
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0)
+    return std::unexpected(std::error_code(errno, std::system_category()));
+  if (!S_ISDIR(status.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  return DirectoryIdentity{.device = status.st_dev, .inode = status.st_ino};
+}
+
+std::string channel_name(const DirectoryIdentity& directory, int index) {
+  auto name = fmt::format("thornvale-launcher/{:x}/{:x}", directory.device, directory.inode);
   if (index > 0) name += fmt::format("/{}", index);
   return name;
 }
 
-ChannelClaim claim_channel(const fs::path& data_dir) {
+AskDeadline ask_deadline() {
+  return Clock::now() + kAnswerTime;
+}
+
+ChannelClaim claim_channel(const DirectoryIdentity& directory, AskDeadline deadline) {
   ChannelClaim claim;
-  const auto deadline = Clock::now() + kAnswerTime;
   for (int index = 0; index < kChannelNames; ++index) {
-    const auto channel = channel_address(data_dir, index);
+    const auto channel = channel_address(directory, index);
     while (true) {
       auto bound = bind_listening(channel);
       if (bound) {
@@ -120,9 +133,11 @@ ChannelClaim claim_channel(const fs::path& data_dir) {
         claim.unasked = index;
         return claim;
       }
-      const auto answer = ask(channel, deadline);
-      if (answer == Answer::Ours) {
+      const auto answer = ask(directory, index, deadline);
+      if (answer == Answer::Ours || answer == Answer::OursSilent) {
         claim.held_by_ours = true;
+        claim.front_asked = answer == Answer::Ours;
+        claim.unasked = index + 1;
         return claim;
       }
       if (answer == Answer::Silent) claim.passed_silent = true;
@@ -135,10 +150,9 @@ ChannelClaim claim_channel(const fs::path& data_dir) {
   return claim;
 }
 
-void ask_to_come_to_front(const fs::path& data_dir, int first) {
-  const auto deadline = Clock::now() + kAnswerTime;
+void ask_to_come_to_front(const DirectoryIdentity& directory, int first, AskDeadline deadline) {
   for (int index = first; index < kChannelNames; ++index)
-    if (ask(channel_address(data_dir, index), deadline) == Answer::Ours) return;
+    if (ask(directory, index, deadline) == Answer::Ours) return;
 }
 
 }  // namespace launcher

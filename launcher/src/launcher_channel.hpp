@@ -1,8 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app_error.hpp"
 #include "io/unique_fd.hpp"
@@ -15,18 +20,38 @@ namespace launcher {
 //
 // Any program may bind any abstract name, so the directory has a few names, tried in order: one
 // held by another user's program is passed over. A connection is the request to come to the front;
-// a holder is told apart by the credentials of the connected socket, never by its name alone.
+// a holder is told apart by the credentials of the connected socket, never by its name alone, or,
+// when its queue is full and it answers nobody, by the owner the kernel reports for it.
 inline constexpr int kChannelNames = 4;
 
-// The abstract name number `index` (from 0) of the directory, without its leading zero byte; every
-// spelling of the directory gives the same names.
-std::string channel_name(const std::filesystem::path& data_dir, int index);
+// What names a directory whatever the path that leads to it: a symbolic link, another spelling or a
+// bind mount of the folder all give the same.
+struct DirectoryIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// The identity of an existing directory, links followed.
+std::expected<DirectoryIdentity, std::error_code> directory_identity(const std::filesystem::path& directory);
+
+// The abstract name number `index` (from 0) of the directory, without its leading zero byte.
+std::string channel_name(const DirectoryIdentity& directory, int index);
+
+using AskDeadline = std::chrono::steady_clock::time_point;
+
+// When a start that begins now stops waiting for the names in use to answer: about two seconds for
+// all its asking together. A launcher answers at once, even while it is still starting, as long as
+// its queue has room; one that is stopped never does.
+AskDeadline ask_deadline();
 
 struct ChannelClaim {
   // Bound and listening, or invalid when no name could be had.
   launch_core::UniqueFd listening{-1};
-  // Another launcher of this user holds the directory and has been asked to come to the front.
+  // A listener of this user holds a name of the directory: another launcher runs on it.
   bool held_by_ours = false;
+  // That listener answered and has been asked to come to the front; one whose queue stayed full
+  // has not.
+  bool front_asked = false;
   // A name was passed over whose listener did not answer: a launcher of this user that is stopped
   // cannot be ruled out, so this channel alone does not guard the directory.
   bool passed_silent = false;
@@ -37,12 +62,12 @@ struct ChannelClaim {
 };
 
 // Binds the first name of the directory that is free, asking the holder of each name in use who it
-// is on the way. Waits about two seconds at most for the names that do not answer.
-ChannelClaim claim_channel(const std::filesystem::path& data_dir);
+// is on the way. Waits until `deadline` at most for the names that do not answer.
+ChannelClaim claim_channel(const DirectoryIdentity& directory, AskDeadline deadline);
 
 // Asks the launcher of this user that holds the directory to come to the front, through the first
-// of its names from `first` on whose listener is of this user. Does not wait for it to answer, and
-// at most about two seconds for the names whose queue is full.
-void ask_to_come_to_front(const std::filesystem::path& data_dir, int first = 0);
+// of its names from `first` on whose listener is of this user and answers. Does not wait for it to
+// come, and until `deadline` at most for the names whose queue is full.
+void ask_to_come_to_front(const DirectoryIdentity& directory, int first, AskDeadline deadline);
 
 }  // namespace launcher

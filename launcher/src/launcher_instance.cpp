@@ -14,8 +14,6 @@
 #include <system_error>
 #include <utility>
 
-#include "leftover_files.hpp"
-
 namespace launcher {
 namespace {
 
@@ -33,9 +31,6 @@ struct DirectoryLock {
 };
 
 DirectoryLock lock_directory(const fs::path& data_dir) {
-  std::error_code ec;
-  fs::create_directories(data_dir, ec);
-  if (ec) return {.failure = AppError(ec)};
   // Opened, never written.
   UniqueFd lock(::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (!lock.valid()) return {.failure = os_error()};
@@ -80,23 +75,34 @@ void serve(int listening, int stop, const std::function<void()>& come_to_front) 
 }  // namespace
 
 AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::path& data_dir) {
+  // The channel is named from the directory itself, which must therefore exist; a directory that
+  // cannot be made holds no launcher, and setup says why it cannot be made.
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  if (ec) return std::optional<LauncherInstance>(LauncherInstance(UniqueFd(-1), UniqueFd(-1)));
+  const auto identity = directory_identity(data_dir);
+  if (!identity) return app_fail(identity.error());
+  // One deadline for all the asking of this start, however many names it asks.
+  const auto deadline = ask_deadline();
   // The channel first: a later start that meets the running launcher there touches nothing on disk,
   // not even where the lock file was deleted under it.
-  auto channel = claim_channel(data_dir);
-  if (channel.held_by_ours) return std::optional<LauncherInstance>();
+  auto channel = claim_channel(*identity, deadline);
+  if (channel.held_by_ours) {
+    // A holder of ours that does not answer may be a stopped launcher, or a program beside the
+    // launcher that listens on a later name.
+    if (!channel.front_asked) ask_to_come_to_front(*identity, channel.unasked, deadline);
+    return std::optional<LauncherInstance>();
+  }
   auto lock = lock_directory(data_dir);
   if (lock.busy) {
     // The holder answers on a name not asked yet, or not at all; this start's own name is let go.
     channel.listening = UniqueFd(-1);
-    ask_to_come_to_front(data_dir, channel.unasked);
+    ask_to_come_to_front(*identity, channel.unasked, deadline);
     return std::optional<LauncherInstance>();
   }
   // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
   if (!lock.held.valid() && (!channel.listening.valid() || channel.passed_silent))
     return app_fail(app_error::Other{unguarded_reason(lock, channel)});
-  // Holding the directory, before any command runs, is the one moment when no write of ours can be
-  // under way there.
-  remove_leftover_files(data_dir);
   return std::optional<LauncherInstance>(
       LauncherInstance(std::move(lock.held), std::move(channel.listening)));
 }

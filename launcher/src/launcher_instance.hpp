@@ -21,19 +21,19 @@ namespace launcher {
 // launcher runs; the channel's names may be taken by another user's programs.
 class LauncherInstance {
  public:
-  // Claims the data directory (making it when missing) and removes the temporary files that a
-  // killed launcher left there (remove_leftover_files): the claim, or none when another launcher of
-  // this user holds it and has been asked to come to the front. An error when neither guard can be
-  // had.
+  // Claims the data directory (making it when missing): the claim, or none when another launcher of
+  // this user holds it (and has been asked to come to the front when it answers). Waits about two
+  // seconds at most in all. An error when neither guard can be had. A directory that cannot be made
+  // gives a claim without any guard: nothing can run there, and setup says why.
   static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir);
 
   LauncherInstance(LauncherInstance&&) = default;
   LauncherInstance& operator=(LauncherInstance&&) = delete;
   ~LauncherInstance();
 
-  // False when every name of the channel was taken: this launcher is guarded by its lock file alone
+  // True when every name of the channel was taken: this launcher is guarded by its lock file alone
   // and a later start cannot bring it to the front.
-  bool has_channel() const { return listening_.valid(); }
+  bool guarded_by_lock_alone() const { return lock_.valid() && !listening_.valid(); }
 
   // Calls `come_to_front` on a thread of its own for each later start on the same directory, until
   // the claim is dropped. Does nothing without a channel.

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "io/leftover_temporaries.hpp"
-#include "io/temporary_name.hpp"
 #include "io/writer_tag.hpp"
 
 namespace launcher {
@@ -33,11 +32,12 @@ bool is_old_store_temporary(std::string_view name) {
 
 void remove_leftover_files(const fs::path& data_dir) {
   // One pass beside the stores, for both kinds of name.
-  launch_core::remove_leftovers(data_dir, SweepDepth::Directory, [](std::string_view name) {
-    return launch_core::is_temporary_name(name) || is_old_store_temporary(name);
+  launch_core::remove_leftovers(data_dir, SweepDepth::Directory, [](const fs::directory_entry& entry) {
+    return launch_core::is_dead_writers_temporary(entry) ||
+           is_old_store_temporary(entry.path().filename().native());
   });
-  launch_core::remove_leftover_temporaries(data_dir / "cache", SweepDepth::Tree);
-  launch_core::remove_leftover_temporaries(data_dir / "minecraft", SweepDepth::Tree);
+  for (const char* tree : {"cache", "minecraft", "instance"})
+    launch_core::remove_leftover_temporaries(data_dir / tree, SweepDepth::Tree);
 }
 
 }  // namespace launcher

@@ -5,15 +5,14 @@
 namespace launcher {
 
 // Removes the temporary files that a launcher killed while it replaced a file left in the data
-// directory: beside the stores, and anywhere below "cache" (the images) and "minecraft" (the core's
-// downloads and installs, the Java runtimes), together with the stores' temporary files of earlier
-// versions, which could hold a second copy of the refresh token. The game's folder "instance" is
-// left to the synchronisation, which sweeps each folder before it downloads into it: walking the
-// game's saves at every start would cost more than a leftover takes.
+// directory: beside the stores, and anywhere below "cache" (the images), "minecraft" (the core's
+// downloads and installs, the Java runtimes) and "instance" (the synchronised mods and files, in
+// whatever folder the manifest of the day named), together with the stores' temporary files of
+// earlier versions, which could hold a second copy of the refresh token.
 //
-// It cannot tell a live writer's file from a dead one's, so it runs only where no write of ours is
-// under way: once the data directory is claimed (no other launcher runs on it) and before any
-// command starts.
+// The files of writers that still run are passed over, this process's own included, so it may run
+// at any time beside the launcher's commands, a running game or a stopped launcher that a guard
+// failed to see.
 void remove_leftover_files(const std::filesystem::path& data_dir);
 
 }  // namespace launcher

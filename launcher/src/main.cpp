@@ -11,6 +11,7 @@
 #include "context_thread.hpp"
 #include "launch/main_window.hpp"
 #include "launcher_instance.hpp"
+#include "leftover_files.hpp"
 #include "setup.hpp"
 #include "shell/app.hpp"
 
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
 
   // A second launcher on the same data directory brings the first to the front and ends, having
   // changed nothing on disk. When the directory cannot be resolved, setup says why.
+  const auto data_dir = shell::app_data_dir((*context)->config);
   std::optional<launcher::LauncherInstance> instance;
-  if (const auto data_dir = shell::app_data_dir((*context)->config)) {
+  if (data_dir) {
     auto claimed = launcher::LauncherInstance::claim(*data_dir);
     if (!claimed) {
       fmt::print(stderr, "erreur lors du démarrage du launcher: {}\n", claimed.error().display());
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     }
     if (!*claimed) return 0;
     instance.emplace(std::move(**claimed));
-    if (!instance->has_channel())
+    if (instance->guarded_by_lock_alone())
       fmt::print(stderr,
                  "le canal du dossier est pris : un nouveau démarrage ne pourra pas afficher ce launcher\n");
   }
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
     });
     // Without its listener this launcher still runs; a later start only cannot bring it forward.
     if (!listening) fmt::print(stderr, "{}\n", listening.error().display());
+    // The sweep passes over the files of writers that run, commands of this launcher included, so
+    // the window does not wait for its walk through an installation of tens of thousands of files.
+    app->handle().runtime().run_blocking(
+        [directory = *data_dir] { launcher::remove_leftover_files(directory); },
+        [](const std::expected<void, std::string>&) {});
   }
   app->run();
 }

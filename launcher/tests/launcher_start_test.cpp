@@ -1,7 +1,9 @@
 // The built launcher started as a user would, under Xvfb with an empty per-user data directory.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "launcher_channel.hpp"
+#include "listening_process.hpp"
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
@@ -224,10 +228,22 @@ TEST_F(LauncherStart, AKilledLauncherDoesNotBlockTheNextStart) {
   ASSERT_TRUE(killed->wait_for_output(kPageLoaded)) << killed->output();
   ASSERT_EQ(::kill(killed->pid(), SIGKILL), 0);
   ASSERT_EQ(killed->wait_exit(), 128 + SIGKILL);
+  // What it would have left had it been writing a mod and a library.
+  const auto tag = fmt::format(".thornvale-{}-0.tmp", killed->pid());
+  const std::vector<fs::path> left = {data_dir() / "instance" / "mods" / tag,
+                                      data_dir() / "minecraft" / "libraries" / "a" / tag};
+  for (const auto& file : left) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "part";
+  }
 
   auto next = start(display, "next.log");
   ASSERT_TRUE(next->wait_for_output(kBootstrapped)) << next->output();
   EXPECT_TRUE(testing::find_window(display, kTitle));
+  // The sweep runs beside the window; bounded only so that a missing sweep cannot hang the suite.
+  for (int tries = 0; tries < 300 && (fs::exists(left[0]) || fs::exists(left[1])); ++tries)
+    std::this_thread::sleep_for(100ms);
+  for (const auto& file : left) EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST_F(LauncherStart, LaunchersOnDifferentDataDirectoriesRunSideBySide) {
@@ -244,60 +260,22 @@ TEST_F(LauncherStart, LaunchersOnDifferentDataDirectoriesRunSideBySide) {
 // Only root may start a program as another user.
 constexpr const char* kNeedsRoot = "another user's listener is started as uid nobody, which needs root";
 
-// Another user's program (uid nobody) listening on abstract socket names. `stuck`: its queue is
-// full and stays full, so a connect to it waits for room that never comes.
-class ForeignListener {
- public:
-  ForeignListener(const std::vector<std::string>& names, bool stuck) {
-    int ready[2];
-    if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::pair<sockaddr_un, socklen_t>> addresses;
-    for (const auto& name : names) {
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path + 1, name.data(), name.size());
-      addresses.emplace_back(address,
-                             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
-    }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
-      for (const auto& [address, length] : addresses) {
-        const auto* raw = reinterpret_cast<const sockaddr*>(&address);
-        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(listening, raw, length) != 0 || ::listen(listening, 0) != 0) ::_exit(1);
-        // With a queue of length 0, one connection that is never accepted fills it.
-        if (stuck && ::connect(::socket(AF_UNIX, SOCK_STREAM, 0), raw, length) != 0) ::_exit(1);
-      }
-      const char byte = 1;
-      static_cast<void>(::write(ready[1], &byte, 1));
-      while (true) ::pause();
-    }
-    ::close(ready[1]);
-    pollfd fd{ready[0], POLLIN, 0};
-    char byte = 0;
-    const bool listening = ::poll(&fd, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (!listening) {
-      stop();
-      throw std::runtime_error("the foreign listener did not start");
-    }
-  }
-  ~ForeignListener() { stop(); }
-  ForeignListener(const ForeignListener&) = delete;
-  ForeignListener& operator=(const ForeignListener&) = delete;
+// Every channel name of the data directory, which is made for them when missing.
+std::vector<std::string> channel_names(const fs::path& data_dir) {
+  fs::create_directories(data_dir);
+  const auto identity = launcher::directory_identity(data_dir);
+  if (!identity) throw std::runtime_error("the data directory has no identity");
+  std::vector<std::string> names;
+  for (int index = 0; index < launcher::kChannelNames; ++index)
+    names.push_back(launcher::channel_name(*identity, index));
+  return names;
+}
 
- private:
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-};
+// Another user's program (uid nobody) listening on abstract socket names.
+launcher_test::ListeningProcess stranger_on(std::vector<std::string> names, bool stuck) {
+  return launcher_test::ListeningProcess(
+      {.names = std::move(names), .stuck = stuck, .user = 65534, .locked = std::nullopt});
+}
 
 // A start that hands over to a running launcher: status 0, no window, no page.
 void expect_handed_over(testing::AppProcess& start) {
@@ -361,21 +339,56 @@ TEST_F(LauncherStart, ADeletedLockFileDoesNotLetASecondLauncherIn) {
   EXPECT_EQ(visible_windows(display).size(), 1u);
 }
 
-// A stopped launcher accepts no request: once its queue is full, later starts still end.
-TEST_F(LauncherStart, StartsBesideAStoppedLauncherEndAllTheSame) {
+class LauncherStartBesideAStoppedLauncher : public LauncherStart,
+                                            public ::testing::WithParamInterface<bool> {};
+
+// A stopped launcher accepts no request: once its queue is full, later starts still end, and still
+// hand over where its lock file was deleted, the channel alone guarding.
+TEST_P(LauncherStartBesideAStoppedLauncher, StartsEndAllTheSame) {
   testing::XvfbDisplay display;
   auto first = start(display, "first.log");
   ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  if (GetParam()) {
+    ASSERT_TRUE(fs::remove(data_dir() / "launcher.lock"));
+  }
   ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
 
   for (int attempt = 0; attempt < 12; ++attempt) {
     SCOPED_TRACE(attempt);
     auto again = start(display, "again.log");
     expect_handed_over(*again);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) break;
   }
   ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
   EXPECT_EQ(first->wait_exit(0ms), std::nullopt);
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+  EXPECT_EQ(fs::exists(data_dir() / "launcher.lock"), !GetParam()) << "no start made a lock file of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStoppedLauncher, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WhoseLockFileWasDeleted" : "WithItsLockFile");
+                         });
+
+// Another path to the same folder, here a bind mount (which needs root), names the same directory:
+// with the lock file unusable, the channel alone must meet the second start.
+TEST_F(LauncherStart, AStartThroughABindMountOfTheDataFolderHandsOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  fs::create_directories(data_dir() / "launcher.lock");
+  const auto alias = home_.path() / "alias";
+  fs::create_directories(alias);
+  if (::mount((home_.path() / "data").c_str(), alias.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "mounting is not allowed here";
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> unmount(
+      &alias, [](const fs::path* mounted) { ::umount2(mounted->c_str(), MNT_DETACH); });
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+
+  auto second = start(display, "second.log", "alias");
+  expect_handed_over(*second);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << "the first launcher goes on";
+  EXPECT_EQ(visible_windows(display).size(), 1u);
 }
 
 class LauncherStartBesideAStranger : public LauncherStart, public ::testing::WithParamInterface<bool> {};
@@ -384,7 +397,7 @@ class LauncherStartBesideAStranger : public LauncherStart, public ::testing::Wit
 // answers for it: a later start still brings the real window forward.
 TEST_P(LauncherStartBesideAStranger, BringsTheRealWindowForward) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  const ForeignListener stranger({launcher::channel_name(data_dir(), 0)}, GetParam());
+  const auto stranger = stranger_on({channel_names(data_dir()).front()}, GetParam());
   testing::XvfbDisplay display({.window_manager = true});
   auto first = start(display, "first.log");
   const auto window = minimise_started_window(display, *first);
@@ -400,17 +413,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger, ::testing::Values
                            return std::string(info.param ? "WhoseQueueIsFull" : "WhoAnswers");
                          });
 
-std::vector<std::string> every_channel_name(const fs::path& data_dir) {
-  std::vector<std::string> names;
-  for (int index = 0; index < launcher::kChannelNames; ++index)
-    names.push_back(launcher::channel_name(data_dir, index));
-  return names;
-}
-
 // With every name held by another user's program that never answers, the lock file alone guards.
 TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  const ForeignListener stranger(every_channel_name(data_dir()), true);
+  const auto stranger = stranger_on(channel_names(data_dir()), true);
   testing::XvfbDisplay display;
   auto first = start(display, "first.log");
   ASSERT_TRUE(first->wait_for_output(kBootstrapped, 60s)) << first->output();
@@ -424,7 +430,7 @@ TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
 TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
   fs::create_directories(data_dir() / "launcher.lock");
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  const ForeignListener stranger(every_channel_name(data_dir()), false);
+  const auto stranger = stranger_on(channel_names(data_dir()), false);
   testing::XvfbDisplay display;
 
   auto app = start(display, "unguarded.log");

@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "launcher_instance.hpp"
 #include "store/account_store.hpp"
 #include "store_test_support.hpp"
 #include "testing/fixtures.hpp"
@@ -33,27 +33,50 @@ std::set<std::string> names_in(const fs::path& directory) {
   return names;
 }
 
-// Runs the killable worker on `args`, kills it with SIGKILL as soon as `started` holds, and tells
-// whether `started` still holds once it is dead: the work was cut in the middle.
+// The killable worker doing `args`, killed with SIGKILL when dropped.
+class Worker {
+ public:
+  explicit Worker(std::vector<std::string> args) {
+    args.insert(args.begin(), THORNVALE_KILLABLE_WORKER);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~Worker() { kill(); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Waits until `started` holds; bounded only so that a broken worker cannot hang the suite.
+  bool wait_until(const std::function<bool()>& started) const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && !started() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    return pid_ > 0 && started();
+  }
+
+  // Kills it and waits for its end: whether a signal ended it.
+  bool kill() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(std::exchange(pid_, -1), &status, 0);
+    return WIFSIGNALED(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Runs the killable worker on `args`, kills it as soon as `started` holds, and tells whether
+// `started` still holds once it is dead: the work was cut in the middle.
 bool killed_mid_way(std::vector<std::string> args, const std::function<bool()>& started) {
-  args.insert(args.begin(), THORNVALE_KILLABLE_WORKER);
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t worker = -1;
-  if (::posix_spawn(&worker, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  // Bounded only so that a broken worker cannot hang the suite.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!started() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
-  ::kill(worker, SIGKILL);
-  int status = 0;
-  ::waitpid(worker, &status, 0);
-  return WIFSIGNALED(status) && started();
+  Worker worker(std::move(args));
+  return worker.wait_until(started) && worker.kill() && started();
 }
 
 // A launcher killed while it rewrote the account, and another killed while the core downloaded a
-// file: the next launcher to claim the data directory removes what they left, and only that.
-TEST(LeftoverFiles, KilledWritesAreSweptWhenTheNextLauncherClaimsTheDirectory) {
+// file: the next start's sweep removes what they left, and only that.
+TEST(LeftoverFiles, KilledWritesAreSwept) {
   testing::ScratchDir scratch;
   const fs::path data = scratch / "data";
   const auto beside_account = [&] {
@@ -87,16 +110,14 @@ TEST(LeftoverFiles, KilledWritesAreSweptWhenTheNextLauncherClaimsTheDirectory) {
       [&] { return !names_in(objects).empty(); }));
   ASSERT_EQ(names_in(objects).size(), 1u);
 
-  // Files of the same look that are not temporary files of ours, and the game's folder, which the
-  // synchronisation sweeps folder by folder before it downloads there.
-  const std::vector<fs::path> kept = {
-      "settings.json", "notes.tmp", "minecraft/assets/objects/ab/.thornvale-cache",
-      "minecraft/versions/1.21/1.21.json", "instance/mods/.thornvale-1-2.tmp"};
+  // Files of the same look that are not temporary files of ours.
+  const std::vector<fs::path> kept = {"settings.json", "notes.tmp",
+                                      "minecraft/assets/objects/ab/.thornvale-cache",
+                                      "minecraft/versions/1.21/1.21.json", "instance/saves/w/level.dat"};
   for (const auto& file : kept) testing::write_file(data / file, "kept");
   const std::string account = testing::read_file(data / "account.json");
 
-  auto claim = LauncherInstance::claim(data);
-  ASSERT_TRUE(claim && *claim);
+  remove_leftover_files(data);
 
   EXPECT_FALSE(fs::exists(account_left));
   EXPECT_EQ(names_in(objects), std::set<std::string>{".thornvale-cache"});
@@ -119,6 +140,48 @@ TEST(LeftoverFiles, TheStoresTemporaryFilesOfEarlierVersionsGoToo) {
 
   EXPECT_EQ(names_in(data.path()), std::set<std::string>(kept.begin(), kept.end()));
 }
+
+struct WriterCase {
+  const char* name;
+  fs::path destination;  // below the data directory
+};
+
+void PrintTo(const WriterCase& writer, std::ostream* out) {
+  *out << writer.name;
+}
+
+class LeftoverFilesOfAWriter : public ::testing::TestWithParam<WriterCase> {};
+
+// The sweep runs beside the launcher's own downloads, and beside any other writer: it takes a file
+// only once its writer has been killed, including where the game lives.
+TEST_P(LeftoverFilesOfAWriter, StayWhileItRunsAndGoOnceItIsKilled) {
+  testing::ScratchDir scratch;
+  const fs::path data = scratch / "data";
+  const fs::path folder = data / GetParam().destination.parent_path();
+  auto& server = testing::service_server();
+  server.reset();
+  server.route("GET", "/file",
+               testing::FakeResponse{.body = "file bytes", .trickle = std::chrono::seconds(1)});
+
+  Worker writer({"download", data, server.url("/file"), GetParam().destination});
+  ASSERT_TRUE(writer.wait_until([&] { return !names_in(folder).empty(); }));
+  const auto writing = names_in(folder);
+  remove_leftover_files(data);
+  EXPECT_EQ(names_in(folder), writing) << "a running writer's file";
+
+  ASSERT_TRUE(writer.kill());
+  ASSERT_EQ(names_in(folder), writing);
+  remove_leftover_files(data);
+  EXPECT_EQ(names_in(folder), std::set<std::string>{}) << "a killed writer's file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LeftoverFilesOfAWriter,
+                         ::testing::Values(WriterCase{"CoreDownload", "minecraft/libraries/a/a-1.jar"},
+                                           WriterCase{"SynchronisedMod", "instance/mods/a.jar"},
+                                           WriterCase{"SynchronisedFile", "instance/config/deep/a.toml"}),
+                         [](const ::testing::TestParamInfo<WriterCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace launcher

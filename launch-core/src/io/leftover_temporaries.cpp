@@ -3,18 +3,18 @@
 #include <system_error>
 
 #include "io/temporary_name.hpp"
+#include "io/writer_tag.hpp"
 
 namespace launch_core {
 namespace {
 
 namespace fs = std::filesystem;
 
-using IsLeftover = std::function<bool(std::string_view)>;
+using IsLeftover = std::function<bool(const fs::directory_entry&)>;
 
 void remove_if_leftover(const fs::directory_entry& entry, const IsLeftover& is_leftover) {
   std::error_code ignored;
-  if (is_leftover(entry.path().filename().native()) && entry.is_regular_file(ignored) &&
-      !entry.is_symlink(ignored)) {
+  if (is_leftover(entry) && entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) {
     fs::remove(entry.path(), ignored);
   }
 }
@@ -35,8 +35,18 @@ void remove_leftovers(const fs::path& directory, SweepDepth depth, const IsLefto
   }
 }
 
+bool is_dead_writers_temporary(const fs::directory_entry& entry) {
+  const auto name = entry.path().filename();
+  const auto writer = temporary_name_writer(name.native());
+  if (!writer) return false;
+  std::error_code ec;
+  const auto last_write = entry.last_write_time(ec);
+  // Gone meanwhile, or unreadable: nothing to remove.
+  return !ec && !writer_may_run(*writer, last_write);
+}
+
 void remove_leftover_temporaries(const fs::path& directory, SweepDepth depth) {
-  remove_leftovers(directory, depth, is_temporary_name);
+  remove_leftovers(directory, depth, is_dead_writers_temporary);
 }
 
 }  // namespace launch_core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,8 @@ std::string temporary_name();
 
 // Whether the name is one that temporary_name gives: ".thornvale-<digits>-<digits>.tmp".
 bool is_temporary_name(std::string_view name);
+
+// The writer tag inside a name that temporary_name gives, none for any other name.
+std::optional<std::string_view> temporary_name_writer(std::string_view name);
 
 }  // namespace launch_core

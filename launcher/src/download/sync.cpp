@@ -107,8 +107,8 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
   reporter.set_stage(download_stage(plan.downloads));
   std::set<fs::path> directories;
   for (const auto& item : plan.downloads) directories.insert(item.target.parent_path());
-  // The start leaves the game's folders alone (see remove_leftover_files): what a sync killed
-  // mid-download left in them goes here, before this one writes its own files there.
+  // What a sync killed mid-download left goes here too, before this one writes its own files there,
+  // not only at the next start (remove_leftover_files).
   for (const auto& directory : directories) {
     launch_core::remove_leftover_temporaries(directory, launch_core::SweepDepth::Directory);
   }

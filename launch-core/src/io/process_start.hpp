@@ -1,0 +1,16 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <system_error>
+
+namespace launch_core {
+
+// When the process of this id started, by the wall clock: none when no process has the id now, an
+// error when the system does not tell (no /proc).
+std::expected<std::optional<std::chrono::system_clock::time_point>, std::error_code> process_start(pid_t pid);
+
+}  // namespace launch_core
