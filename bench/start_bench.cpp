@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "installed_tree.hpp"
 #include "testing/xvfb.hpp"
 
 namespace {
@@ -37,29 +38,15 @@ const fs::path kRoot = "/tmp/thornvale-start-bench";
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-// 32,768 asset objects in 256 folders, 2,000 libraries six folders deep, 6 versions with their
-// natives and a Java runtime of 5,000 files: about 40,000 files, as a few installed versions have.
+// 32,768 asset objects, 2,000 libraries, 6 versions with their natives and a Java runtime of 5,000
+// files: about 40,000 files, as a few installed versions have.
 fs::path installed_data_home() {
   const fs::path home = kRoot / "data";
-  const fs::path minecraft = home / "com.quorbex.selbor.launcher" / "minecraft";
-  if (fs::exists(minecraft / "complete")) return home;
-  fs::remove_all(home);
-  const auto touch = [](const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << "x";
-  };
-  for (int i = 0; i < 32768; ++i) touch(minecraft / fmt::format("assets/objects/{:02x}/{:040x}", i % 256, i));
-  for (int i = 0; i < 2000; ++i)
-    touch(minecraft /
-          fmt::format("libraries/org/group{}/artifact{}/1.{}/artifact{}-1.{}.jar", i % 40, i, i, i, i));
-  for (int v = 0; v < 6; ++v) {
-    touch(minecraft / fmt::format("versions/1.2{}/1.2{}.json", v, v));
-    touch(minecraft / fmt::format("versions/1.2{}/1.2{}.jar", v, v));
-    for (int n = 0; n < 30; ++n) touch(minecraft / fmt::format("versions/1.2{}/natives/lib{}.so", v, n));
-  }
-  for (int i = 0; i < 5000; ++i)
-    touch(minecraft / fmt::format("runtime/java-runtime-delta/lib/module{}/file{}.class", i % 100, i));
-  touch(minecraft / "complete");
+  bench::make_installed_tree(home / "com.quorbex.selbor.launcher" / "minecraft", {.asset_objects = 32768,
+                                                                                  .libraries = 2000,
+                                                                                  .versions = 6,
+                                                                                  .natives_per_version = 30,
+                                                                                  .runtime_files = 5000});
   return home;
 }
 

@@ -4,11 +4,10 @@
 // the page cache. The machine is shared: run with --benchmark_enable_random_interleaving=true and
 // compare the "min" rows.
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "installed_tree.hpp"
 #include "io/leftover_temporaries.hpp"
 
 namespace {
@@ -18,19 +17,7 @@ namespace fs = std::filesystem;
 const fs::path& installed_tree() {
   static const fs::path root = [] {
     const fs::path tree = "/tmp/thornvale-sweep-bench/minecraft";
-    if (fs::exists(tree / "complete")) return tree;
-    fs::remove_all(tree);
-    const auto touch = [](const fs::path& file) {
-      fs::create_directories(file.parent_path());
-      std::ofstream(file) << "x";
-    };
-    for (int i = 0; i < 4096; ++i) touch(tree / fmt::format("assets/objects/{:02x}/{:040x}", i % 256, i));
-    for (int i = 0; i < 400; ++i) {
-      touch(tree /
-            fmt::format("libraries/org/group{}/artifact{}/1.{}/artifact{}-1.{}.jar", i % 40, i, i, i, i));
-    }
-    for (int i = 0; i < 5; ++i) touch(tree / fmt::format("versions/1.2{}/1.2{}.json", i, i));
-    touch(tree / "complete");
+    bench::make_installed_tree(tree, {.asset_objects = 4096, .libraries = 400, .versions = 5});
     return tree;
   }();
   return root;

@@ -6,7 +6,7 @@ import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { newHome, openLauncher } from "./launcher.mjs";
+import { ending, newHome, openLauncher, thenEnd } from "./launcher.mjs";
 import { sharedWorld } from "./world.mjs";
 
 const world = sharedWorld();
@@ -103,8 +103,8 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
     const home = await newHome();
     const launcher = await openLauncher({ ...world, home });
     const page = launcher.page;
-    let failure = null;
-    try {
+    // What the launcher reports at its exit must not hide where the road broke.
+    await thenEnd(async () => {
       await page.resize(width, height);
       // The sidebar's credit line is gone from a narrow window.
       const credit = width > 820 ? ["credit"] : [];
@@ -166,16 +166,6 @@ for (const [width, height] of [[1100, 660], [640, 420]]) {
       await page.until("the player signed out", () => !document.getElementById("sign-in").classList.contains("hidden"));
       assert.equal(await focused(page), "sign-in");
       assert.deepEqual(await page.violations(), [], "home, signed out again");
-    } catch (error) {
-      failure = error;
-    } finally {
-      // What the launcher reports at its exit must not hide where the road broke.
-      await launcher.close().catch((closing) => {
-        if (!failure) throw closing;
-        failure.message += `\n(and when the launcher was closed: ${closing.message})`;
-      });
-      await home.remove();
-    }
-    if (failure) throw failure;
+    }, ending(launcher.close, home));
   });
 }

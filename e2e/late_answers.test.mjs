@@ -12,7 +12,7 @@ import { closeSync, openSync } from "node:fs";
 import { chmod, mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { newHome, openLauncher } from "./launcher.mjs";
+import { ending, launcherEnvironment, newHome, openLauncher, thenEnd } from "./launcher.mjs";
 import { buildDir, screenshotDir } from "./paths.mjs";
 import { endGroup, pause, spawnGroup } from "./processes.mjs";
 import { sharedWorld } from "./world.mjs";
@@ -53,8 +53,7 @@ test("answers given after the web engine went idle reach the page, five in one l
   const home = await newHome();
   const launcher = await openLauncher({ ...world, home, env: await silentJava(home) });
   const page = launcher.page;
-  let failure = null;
-  try {
+  await thenEnd(async () => {
     await page.click("#sign-in");
     await page.until("the sign-in dialog", () => document.getElementById("auth-modal").open);
     await world.services.approveSignIn();
@@ -94,16 +93,7 @@ test("answers given after the web engine went idle reach the page, five in one l
       assert.equal(await page.text("play-label"), "Jouer", `round ${round}: Play is free again`);
     }
     assert.equal((await home.runs()).length, rounds.filter((kind) => kind === "held").length);
-  } catch (error) {
-    failure = error;
-  } finally {
-    await launcher.close().catch((closing) => {
-      if (!failure) throw closing;
-      failure.message += `\n(and when the launcher was closed: ${closing.message})`;
-    });
-    await home.remove();
-  }
-  if (failure) throw failure;
+  }, ending(launcher.close, home));
 });
 
 // xdotool on the display; answers what it printed.
@@ -122,19 +112,7 @@ async function startForPlayer(home, env) {
   const log = path.join(home.home, "player-launcher.log");
   const output = openSync(log, "w");
   const child = spawnGroup(path.join(buildDir, "launcher/thornvale-launcher"), [], {
-    env: {
-      ...process.env,
-      ...world.services.env,
-      ...env,
-      DISPLAY: world.display.name,
-      HOME: home.home,
-      XDG_DATA_HOME: path.join(home.home, "data"),
-      XDG_CACHE_HOME: path.join(home.home, "cache"),
-      XDG_CONFIG_HOME: path.join(home.home, "config"),
-      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
-      E2E_GAME_RUNS: home.gameRuns,
-      THORNVALE_SHELL_TRACE: "1",
-    },
+    env: launcherEnvironment({ ...world, home }, { ...env, THORNVALE_SHELL_TRACE: "1" }),
     stdio: ["ignore", output, output],
   });
   closeSync(output);
@@ -189,8 +167,7 @@ function answersTo(answers, command, from = 0) {
 test("answers given after the web engine went idle reach a player's page, keys alone, no driver", timeLimit, async () => {
   const home = await newHome();
   const launcher = await startForPlayer(home, await silentJava(home));
-  let failure = null;
-  try {
+  await thenEnd(async () => {
     // Tab stops of a signed-out home in the window's first size: Accueil, Paramètres, the sign-in,
     // the credit line, Play. Play while signed out signs in first, then plays.
     await prepareRound(rounds[0], home);
@@ -230,14 +207,5 @@ test("answers given after the web engine went idle reach a player's page, keys a
     }
     assert.equal((await home.runs()).length, rounds.filter((kind) => kind === "held").length);
     await launcher.screenshot("player-after-late-answers");
-  } catch (error) {
-    failure = error;
-  } finally {
-    await launcher.stop().catch((stopping) => {
-      if (!failure) throw stopping;
-      failure.message += `\n(and when the launcher was stopped: ${stopping.message})`;
-    });
-    await home.remove();
-  }
-  if (failure) throw failure;
+  }, ending(launcher.stop, home));
 });

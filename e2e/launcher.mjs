@@ -93,17 +93,27 @@ export async function newHome() {
   };
 }
 
+// An ending for thenEnd: ends the launcher, then removes its home either way.
+export function ending(end, home) {
+  return async () => {
+    try {
+      await end();
+    } finally {
+      await home.remove();
+    }
+  };
+}
+
 // The processes a process started, by their ids.
 async function childrenOf(pid) {
   const text = await readFile(`/proc/${pid}/task/${pid}/children`, "utf8").catch(() => "");
   return text.split(" ").filter(Boolean).map(Number);
 }
 
-// Starts WebKitWebDriver for the home on the display, with the services' addresses and any other
-// variables given; the driver starts the launcher itself when a session is asked for.
-async function startDriver({ display, services, home, env: extra = {} }) {
-  const port = await freePort();
-  const env = {
+// The environment of a launcher for the home on the display, with the services' addresses and any
+// other variables given.
+export function launcherEnvironment({ display, services, home }, extra = {}) {
+  return {
     ...process.env,
     ...services.env,
     DISPLAY: display.name,
@@ -115,6 +125,13 @@ async function startDriver({ display, services, home, env: extra = {} }) {
     E2E_GAME_RUNS: home.gameRuns,
     ...extra,
   };
+}
+
+// Starts WebKitWebDriver for the home on the display, with the services' addresses and any other
+// variables given; the driver starts the launcher itself when a session is asked for.
+async function startDriver({ display, services, home, env: extra = {} }) {
+  const port = await freePort();
+  const env = launcherEnvironment({ display, services, home }, extra);
   const logFile = path.join(home.home, `launcher-${port}.log`);
   const log = createWriteStream(logFile);
   await once(log, "open");
@@ -154,14 +171,17 @@ function requestSession(driverUrl, args) {
   return driver;
 }
 
-// Runs the step; whether it fails or not, then runs the ending, whose failure shows unless the
-// step's own does.
-async function thenEnd(step, ending) {
+// Runs the step; whether it fails or not, then runs the ending. A failing ending (a launcher's
+// sanitizer report at its exit, say) fails the whole, but never hides where the step broke: its
+// text is added to the step's own failure.
+export async function thenEnd(step, ending) {
   let result;
   try {
     result = await step();
   } catch (error) {
-    await ending().catch(() => {});
+    await ending().catch((ended) => {
+      error.message += `\n(and at the end: ${ended.message})`;
+    });
     throw error;
   }
   await ending();

@@ -1,19 +1,12 @@
 // Commands answered long after the web engine has gone idle, as a Play or a game session is: each
 // round leaves one command pending past the engine's idle time, sends other traffic (a command and
 // an event), then takes the late answer. The report carries every answer the page received.
+import { settle, sleep } from "./support.js";
+
 const bridge = window.__THORNVALE__;
 const rounds = Number(new URLSearchParams(location.search).get('rounds') || 5);
 const idleMs = 11500; // the engine lets its script context go after about 10 s without messages
 const results = { answers: [], between: [], ticks: 0 };
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function settle(promise) {
-  try {
-    return { ok: await promise };
-  } catch (error) {
-    return { error };
-  }
-}
 
 try {
   await bridge.listen('probe://tick', () => results.ticks++);

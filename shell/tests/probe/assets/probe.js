@@ -1,15 +1,9 @@
 // Exercises the bridge and the page scheme, then hands every observation to the "report" command.
+import { settle, sleep } from "./support.js";
+
 const bridge = window.__THORNVALE__;
 const results = {};
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function settle(promise) {
-  try {
-    return { ok: await promise };
-  } catch (error) {
-    return { error };
-  }
-}
 async function until(condition, ms) {
   for (let waited = 0; !condition() && waited < ms; waited += 20) await sleep(20);
 }
