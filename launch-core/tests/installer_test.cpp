@@ -146,7 +146,9 @@ class InstallVersion : public ::testing::Test {
     return install_version(v, root(), [this](InstallEvent event) { events.push_back(describe(event)); });
   }
 
-  fs::path root() const { return scratch / "minecraft"; }
+  // Deep enough in the scratch folder that every hostile path of the failure cases, which climb at
+  // most three levels above it, still lands inside the scratch folder, where the test looks for it.
+  fs::path root() const { return scratch / "above/the/game/minecraft"; }
 
   std::vector<std::string> requested() const {
     std::vector<std::string> paths;
@@ -282,6 +284,7 @@ constexpr std::size_t kEventsBeforeObjects = 6 * 2 + 1 + 2 + 1;
 constexpr std::size_t kEventsOfAFullInstall = kEventsBeforeObjects + 4 * 2;
 
 TEST_F(InstallVersion, FailuresStopTheInstallAtTheirStep) {
+  const std::string outside = (scratch / "escaped").string();
   const FailureCase cases[] = {
       {"no id", [](auto&, VersionJson& v) { v.id.reset(); },
        [](const CoreError& error) {
@@ -291,8 +294,8 @@ TEST_F(InstallVersion, FailuresStopTheInstallAtTheirStep) {
        0},
       {"version id climbing out", [](auto&, VersionJson& v) { v.id = "../../escaped"; },
        unsafe("versions", "../../escaped"), 0},
-      {"absolute jar name", [](auto&, VersionJson& v) { v.jar = "/tmp/escaped"; },
-       unsafe("versions", "/tmp/escaped//tmp/escaped.jar"), 0},
+      {"absolute jar name", [&](auto&, VersionJson& v) { v.jar = outside; },
+       unsafe("versions", fmt::format("{0}/{0}.jar", outside)), 0},
       {"library artifact path climbing out",
        [](auto&, VersionJson& v) { v.libraries[1].downloads->artifact->path = "../../../escaped.jar"; },
        unsafe("libraries", "../../../escaped.jar"), 0},
@@ -337,9 +340,6 @@ TEST_F(InstallVersion, FailuresStopTheInstallAtTheirStep) {
     // Every hostile path names a file "escaped..." a few levels above where it should go.
     for (const auto& file : files_below(scratch.path()))
       EXPECT_EQ(file.find("escaped"), std::string::npos) << file;
-    for (const char* outside : {"/tmp/escaped", "/tmp/escaped.jar", "/escaped"}) {
-      EXPECT_FALSE(fs::exists(outside)) << outside;
-    }
   }
 }
 
