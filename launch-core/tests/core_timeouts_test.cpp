@@ -82,13 +82,16 @@ TEST_F(CoreTimeoutsTest, TricklingDownloadThatKeepsMovingCompletes) {
   EXPECT_EQ(testing::read_file(scratch / "file.jar"), content);
 }
 
-// The floor ends a download whose body stops coming. Before its first byte no response is in hand:
-// a network failure.
+// The floor ends a download whose body never comes after its head: the response is in hand, so it
+// is a failed read of the file, and nothing of it is kept.
 TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheFloor) {
   testing::FakeHttpsServer server;
   server.route("GET", "/file.jar", FakeResponse{.body = "xy", .trickle = 10s});
-  expect_timed_out(download(server.url("/file.jar"), scratch / "file.jar"));
-  EXPECT_FALSE(std::filesystem::exists(scratch / "file.jar"));
+  auto result = download(server.url("/file.jar"), scratch / "file.jar");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(),
+            fmt::format("io error: {}", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 // A body that keeps trickling in, a byte at a time, is still a stall once it runs below the floor:

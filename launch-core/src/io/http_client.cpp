@@ -3,10 +3,13 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "utils/locked.hpp"
 
@@ -36,8 +39,14 @@ struct Exchange {
   std::optional<OversizedBody> oversized{};
   std::exception_ptr failure{};
 
+  // The block of headers being read: its status, and whether it names a Location.
+  long block_status = 0;
+  bool block_redirects = false;
+
+  // The head goes to the receiver once the final response's headers are in: a body that then
+  // stalls before its first byte is a failed read of a response in hand, not a missing response.
   // Redirect bodies never reach the write callback, so the first body byte (or the end of the
-  // exchange) belongs to the final response and its status is the one to report.
+  // exchange) belongs to the final response too, where a head had no blank line to end it.
   bool deliver_head() {
     head_delivered = true;
     long status = 0;
@@ -64,6 +73,45 @@ struct Exchange {
     return false;
   }
 };
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::ranges::equal(text.substr(0, prefix.size()), prefix,
+                            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The statuses that curl, told to follow redirects, follows when the response names a Location.
+bool followed(long status) {
+  return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+size_t read_header(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  const std::string_view line(data, length);
+  try {
+    if (line.starts_with("HTTP/")) {
+      const auto space = line.find(' ');
+      exchange.block_status = space == std::string_view::npos ? 0 : std::atol(line.data() + space + 1);
+      exchange.block_redirects = false;
+    } else if (starts_with_ignoring_case(line, "location:")) {
+      exchange.block_redirects = true;
+    } else if (line.find_first_not_of("\r\n") == std::string_view::npos) {
+      // The end of a block: an interim answer (1xx) or a redirect that curl follows is not the
+      // final response; trailers after a body come once its head is delivered.
+      const bool final =
+          exchange.block_status >= 200 && !(exchange.block_redirects && followed(exchange.block_status));
+      if (final && !exchange.head_delivered && !exchange.deliver_head()) {
+        exchange.stopped = true;
+        return 0;
+      }
+    }
+    return length;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return 0;
+  }
+}
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
@@ -212,6 +260,8 @@ struct Client::State {
     } else {
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, read_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
   }

@@ -257,8 +257,8 @@ TEST_F(DownloadVerifiedInTime, AFileThatKeepsMovingIsNeverCut) {
   EXPECT_EQ(read_file(destination), body);
 }
 
-// A stall ends the download and the old file stays. Before the first byte of the body no reply is
-// in hand, a network failure; within the body it is a failed read of the file being made.
+// A stall ends the download and the old file stays. Once the reply's head is in, a body that never
+// starts or stops on its way is a failed read of the file being made.
 TEST_F(DownloadVerifiedInTime, AStalledFileIsCut) {
   struct Case {
     std::string name;
@@ -269,8 +269,8 @@ TEST_F(DownloadVerifiedInTime, AStalledFileIsCut) {
   const std::vector<Case> cases = {
       {"silent.jar",
        {.body = "xy", .trickle = std::chrono::seconds(10)},
-       0,
-       "Erreur réseau : Timeout was reached"},
+       1,
+       "Erreur de fichier : Timeout was reached"},
       {"trickle.jar",
        {.body = std::string(2000, 't'), .trickle = std::chrono::milliseconds(10)},
        1,
