@@ -76,10 +76,11 @@ TEST_F(SessionChainTest, EachFailureHasItsOwnTextAndEndsTheChain) {
   auto profile = [this](FakeResponse reply) { server.route("GET", profile_path(), std::move(reply)); };
   const std::string kAuth = "Erreur de connexion Microsoft : ";
   const std::vector<Case> cases = {
+      // The reply's head is in, its body never comes: a reply that cannot be read.
       {"xbox connection dropped", [&] { xbox({.body = std::string(kXboxReply), .abort_after = 0}); },
-       fmt::format(
-           "Erreur réseau : Transferred a partial file: transfer closed with {} bytes remaining to read",
-           kXboxReply.size()),
+       kAuth + fmt::format("réponse Xbox Live illisible (Transferred a partial file: transfer closed with {} "
+                           "bytes remaining to read)",
+                           kXboxReply.size()),
        1},
       {"xbox refusal", [&] { xbox(json_reply(kXboxReply, 401)); },
        kAuth + "Xbox Live a refusé la connexion (401)", 1},
