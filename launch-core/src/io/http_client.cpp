@@ -85,11 +85,23 @@ bool followed(long status) {
   return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Runs a step of one of curl's callbacks: nothing thrown may unwind through curl, and a step that
+// refuses stops the transfer (curl takes any answer but the length for a failure).
+template <class Step>
+size_t in_callback(Exchange& exchange, size_t length, Step step) {
+  try {
+    if (step()) return length;
+    exchange.stopped = true;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+  }
+  return 0;
+}
+
 size_t read_header(char* data, size_t size, size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
-  const size_t length = size * count;
-  const std::string_view line(data, length);
-  try {
+  const std::string_view line(data, size * count);
+  return in_callback(exchange, line.size(), [&] {
     if (line.starts_with("HTTP/")) {
       const auto space = line.find(' ');
       exchange.block_status = space == std::string_view::npos ? 0 : std::atol(line.data() + space + 1);
@@ -101,35 +113,19 @@ size_t read_header(char* data, size_t size, size_t count, void* user) {
       // final response; trailers after a body come once its head is delivered.
       const bool final =
           exchange.block_status >= 200 && !(exchange.block_redirects && followed(exchange.block_status));
-      if (final && !exchange.head_delivered && !exchange.deliver_head()) {
-        exchange.stopped = true;
-        return 0;
-      }
+      if (final && !exchange.head_delivered) return exchange.deliver_head();
     }
-    return length;
-  } catch (...) {
-    exchange.failure = std::current_exception();
-    return 0;
-  }
+    return true;
+  });
 }
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
-  const size_t length = size * count;
-  try {
-    if (!exchange.head_delivered && !exchange.deliver_head()) {
-      exchange.stopped = true;
-      return 0;
-    }
-    if (!exchange.admits(length) || !exchange.on_chunk(std::string_view(data, length))) {
-      exchange.stopped = true;
-      return 0;
-    }
-    return length;
-  } catch (...) {
-    exchange.failure = std::current_exception();
-    return 0;
-  }
+  const std::string_view chunk(data, size * count);
+  return in_callback(exchange, chunk.size(), [&] {
+    return (exchange.head_delivered || exchange.deliver_head()) && exchange.admits(chunk.size()) &&
+           exchange.on_chunk(chunk);
+  });
 }
 
 bool has_line_break(std::string_view text) {
