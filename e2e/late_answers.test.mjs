@@ -12,8 +12,8 @@ import { closeSync, openSync } from "node:fs";
 import { chmod, mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { ending, launcherEnvironment, newHome, openLauncher, thenEnd } from "./launcher.mjs";
-import { buildDir, screenshotDir } from "./paths.mjs";
+import { ending, failOnSanitizerReport, launcherBinary, launcherEnvironment, newHome, openLauncher, poll, thenEnd, windowOf, xdotool } from "./launcher.mjs";
+import { screenshotDir } from "./paths.mjs";
 import { endGroup, pause, spawnGroup } from "./processes.mjs";
 import { sharedWorld } from "./world.mjs";
 
@@ -96,14 +96,10 @@ test("answers given after the web engine went idle reach the page, five in one l
   }, ending(launcher.close, home));
 });
 
-// xdotool on the display; answers what it printed.
-async function xdotool(display, ...args) {
-  const child = spawn("xdotool", args, { env: { ...process.env, DISPLAY: display.name }, stdio: ["ignore", "pipe", "inherit"] });
-  let out = "";
-  child.stdout.on("data", (chunk) => (out += chunk));
-  const [status] = await once(child, "close");
+// xdotool on the suite's display, failing on a failure of its own.
+async function xdo(...args) {
+  const { status } = await xdotool(world.display, ...args);
   if (status !== 0) throw new Error(`xdotool ${args.join(" ")} ended with ${status}`);
-  return out.trim();
 }
 
 // The launcher as a player starts it: no argument, no driver. Its trace of command answers on
@@ -111,7 +107,7 @@ async function xdotool(display, ...args) {
 async function startForPlayer(home, env) {
   const log = path.join(home.home, "player-launcher.log");
   const output = openSync(log, "w");
-  const child = spawnGroup(path.join(buildDir, "launcher/thornvale-launcher"), [], {
+  const child = spawnGroup(launcherBinary, [], {
     env: launcherEnvironment({ ...world, home }, { ...env, THORNVALE_SHELL_TRACE: "1" }),
     stdio: ["ignore", output, output],
   });
@@ -125,25 +121,25 @@ async function startForPlayer(home, env) {
       .filter(Boolean)
       .map(([, command, outcome, text]) => [command, outcome, text]);
   const running = () => child.exitCode === null && child.signalCode === null;
-  const until = async (what, check, bound = 60_000) => {
-    const deadline = Date.now() + bound;
-    for (;;) {
-      if (!running()) throw new Error(`the launcher ended (${child.signalCode ?? child.exitCode}) while waiting for ${what}:\n${await trace()}`);
-      const value = await check();
-      if (value) return value;
-      if (Date.now() > deadline) throw new Error(`waited in vain for ${what}:\n${await trace()}`);
-      await pause(50);
-    }
-  };
-  const window = await until("the window", () => xdotool(world.display, "search", "--onlyvisible", "--pid", String(child.pid)).catch(() => ""));
+  // Waits as long as a Play's steps may take, and fails at once, with the launcher's output, when it
+  // has ended.
+  const until = (what, check) =>
+    poll(
+      what,
+      async () => {
+        if (!running()) throw new Error(`the launcher ended (${child.signalCode ?? child.exitCode}) while waiting for ${what}:\n${await trace()}`);
+        return check();
+      },
+      60_000,
+    );
+  const window = await until("the window", () => windowOf(world.display, child.pid));
   await until("the page's start-up state", async () => (await answers()).some(([command]) => command === "bootstrap"));
-  await xdotool(world.display, "windowfocus", "--sync", window.split("\n")[0]);
+  await xdo("windowfocus", "--sync", window);
   return {
     running,
     answers,
     until,
-    trace,
-    keys: (...keys) => xdotool(world.display, "key", "--delay", "60", ...keys),
+    keys: (...keys) => xdo("key", "--delay", "60", ...keys),
     // A picture of the whole display, to look at after the run.
     screenshot: async (name) => {
       await mkdir(screenshotDir, { recursive: true });
@@ -152,8 +148,7 @@ async function startForPlayer(home, env) {
     },
     stop: async () => {
       await endGroup(child.pid);
-      const text = await trace();
-      if (/runtime error|Sanitizer/.test(text)) throw new Error(`the launcher's sanitizers reported:\n${text}`);
+      failOnSanitizerReport(await trace());
     },
   };
 }

@@ -12,7 +12,7 @@ import { axeSource, seriousViolations } from "../ui/tests/axe.mjs";
 import { buildDir, screenshotDir } from "./paths.mjs";
 import { endGroup, pause, spawnGroup } from "./processes.mjs";
 
-const launcherBinary = path.join(buildDir, "launcher/thornvale-launcher");
+export const launcherBinary = path.join(buildDir, "launcher/thornvale-launcher");
 // The session's browser name is the launcher's package name.
 const browserName = "selbor-launcher";
 // Bounds for what normally takes well under a second, so that a fault fails the test rather than
@@ -56,7 +56,7 @@ export function freePort() {
 }
 
 // Polls until the check answers something true, and answers it; fails once the bound is over.
-async function poll(what, check, bound = waitBound) {
+export async function poll(what, check, bound = waitBound) {
   const deadline = Date.now() + bound;
   for (;;) {
     const value = await check();
@@ -104,6 +104,12 @@ export function ending(end, home) {
   };
 }
 
+// A launcher's output, unless its sanitizers reported in it.
+export function failOnSanitizerReport(output) {
+  if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
+  return output;
+}
+
 // The processes a process started, by their ids.
 async function childrenOf(pid) {
   const text = await readFile(`/proc/${pid}/task/${pid}/children`, "utf8").catch(() => "");
@@ -142,9 +148,7 @@ async function startDriver({ display, services, home, env: extra = {} }) {
     await endGroup(server.pid);
     log.end();
     await once(log, "close");
-    const output = await readFile(logFile, "utf8");
-    if (/runtime error|Sanitizer/.test(output)) throw new Error(`the launcher's sanitizers reported:\n${output}`);
-    return output;
+    return failOnSanitizerReport(await readFile(logFile, "utf8"));
   };
   try {
     await driverReady(port, server);
@@ -214,16 +218,19 @@ export async function openLauncher({ display, services, home, env }) {
   };
 }
 
-// Whether the process shows a window on the display.
-async function showsWindow(display, pid) {
-  const search = spawn("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
-    env: { ...process.env, DISPLAY: display.name },
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  let found = "";
-  search.stdout.on("data", (chunk) => (found += chunk));
-  const [status] = await once(search, "close");
-  return status === 0 && found.trim() !== "";
+// Runs xdotool on the display; answers its status and what it printed.
+export async function xdotool(display, ...args) {
+  const child = spawn("xdotool", args, { env: { ...process.env, DISPLAY: display.name }, stdio: ["ignore", "pipe", "ignore"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  const [status] = await once(child, "close");
+  return { status, output: output.trim() };
+}
+
+// The first window the process shows on the display, or "" while it shows none.
+export async function windowOf(display, pid) {
+  const { status, output } = await xdotool(display, "search", "--onlyvisible", "--pid", String(pid));
+  return status === 0 ? output.split("\n")[0] : "";
 }
 
 // Starts the launcher with these arguments through the driver and asks for a session on it. Once
@@ -241,7 +248,7 @@ export async function askSession({ display, services, home, args, bound, env, me
         () => false,
       );
     const launcher = await poll("the launcher's start", async () => (await server.launchers())[0], sessionBound);
-    await poll("the launcher's window", () => showsWindow(display, launcher), sessionBound);
+    await poll("the launcher's window", () => windowOf(display, launcher), sessionBound);
     const opened = await Promise.race([session, pause(bound).then(() => false)]);
     const seen = await meanwhile(launcher);
     return { opened, running: (await server.launchers()).includes(launcher), seen };

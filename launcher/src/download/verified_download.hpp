@@ -42,7 +42,7 @@ bool path_exists(const std::filesystem::path& path);
 // destination that is a directory is never replaced: the download fails with Io before any
 // request. The transfer has no bound as a whole, however long the file takes while it keeps moving,
 // but one slower than the file-transfer floor (http::file_transfer_floor) fails: with Network while
-// no reply has come, with Io once the body flows. Returns the file's SHA-1 in lower case.
+// no reply has come, with Io once its head is in. Returns the file's SHA-1 in lower case.
 AppResult<std::string> download_verified(launch_core::http::Client& client, const DownloadRequest& request,
                                          ProgressReporter& reporter);
 
