@@ -22,7 +22,9 @@
 //     it again and returns a Promise settled when the shell has forgotten it. Listeners end with
 //     the page (a reload forgets them).
 //
-//   deliver(...) is the shell's own entry point for events; pages do not call it.
+//   deliver(...) and answer(...) are the shell's own entry points for events and answers, which
+//   reach the page as evaluated script; pages do not call them. An answer that comes once the
+//   window shows another document is dropped.
 //
 // Only application commands and the shell commands of the window's grant (listen and unlisten)
 // are reachable; a page outside the application scheme cannot use the bridge at all.

@@ -23,39 +23,47 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The engine lends a message's value, and the script context it lives in, for the length of the
-// callback only: it lets that context go after some seconds without messages and makes a new one for
-// later ones. A context kept past that and released late by us would take its virtual machine down
-// under the engine's new one, which kills the process. Answers, which may come an hour later (a game
-// session), are therefore made in a context of our own that lives as long as the program.
-JSCContext* answer_context() {
-  static JSCContext* const context = jsc_context_new();  // main thread only; never released
-  return context;
+// Runs script in the window's page, as long as it shows one of the application's pages; its result is
+// not asked for, so nothing of the engine's comes back to be kept.
+void run_in_app_page(const WebWindow& window, const std::string& script) {
+  if (!window.view || !is_app_page(webkit_web_view_get_uri(window.view))) return;
+  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-// Answers one page message on the main thread, whichever thread the answer comes from.
+// Answers one page message on the main thread, whichever thread the answer comes from, as script
+// evaluated in the window's page: the shell keeps no object of the web engine's past the callback
+// that lent it, and makes no script object of its own. The engine lets its script context go after
+// some idle seconds and tears its virtual machine down then; a second machine alive on this thread
+// at that moment, ours or one of its we kept, can bring the process down. An answer that comes when
+// the window shows another document, or none, is dropped by the page or here.
 class ScriptReplySink final : public ReplySink {
  public:
-  ScriptReplySink(WebKitScriptMessageReply* reply, std::string command, bool trace)
-      : reply_(webkit_script_message_reply_ref(reply)), command_(std::move(command)), trace_(trace) {}
-
-  ~ScriptReplySink() override {
-    if (reply_) post_to_main([reply = reply_] { webkit_script_message_reply_unref(reply); });
-  }
+  ScriptReplySink(AppCore& core, std::string window, std::string page, std::int64_t id, std::string command)
+      : core_(core.weak_from_this()),
+        window_(std::move(window)),
+        page_(std::move(page)),
+        id_(id),
+        command_(std::move(command)),
+        trace_(core.trace) {}
 
   void send(bool ok, std::string text) override {
     if (trace_) fmt::print(stderr, "shell: answer {} {} {}\n", command_, ok ? "ok" : "error", text);
-    auto envelope = ok ? fmt::format("{{\"ok\":{}}}", text) : fmt::format("{{\"error\":{}}}", dump(text));
-    post_to_main([reply = std::exchange(reply_, nullptr), envelope = std::move(envelope)] {
-      JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
+    const auto envelope =
+        ok ? fmt::format("{{\"ok\":{}}}", text) : fmt::format("{{\"error\":{}}}", dump(text));
+    auto script = fmt::format("window.__THORNVALE__.answer({}, {}, {});", dump(page_), id_, dump(envelope));
+    post_to_main([core = core_, window = window_, script = std::move(script)] {
+      const auto alive = core.lock();
+      if (const WebWindow* target = alive ? alive->find_window(window) : nullptr)
+        run_in_app_page(*target, script);
     });
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
+  std::weak_ptr<AppCore> core_;
+  std::string window_;
+  std::string page_;
+  std::int64_t id_;
   std::string command_;
   bool trace_;
 };
@@ -81,14 +89,23 @@ void handle_shell_command(WebWindow& window, Invocation& invocation) {
   invocation.resolve("null");
 }
 
-void handle_message(WebWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
+void handle_message(WebWindow& window, JSCValue* value) {
   auto& core = *window.core;
   gchar* raw = jsc_value_to_string(value);
   const auto message = nlohmann::json::parse(raw ? raw : "", nullptr, false);
   g_free(raw);
-  const bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
+  // Without the page's token and call id there is no call to answer: only our bridge script posts
+  // on this channel, and it always sends both.
+  const bool answerable = message.is_object() && message.contains("page") && message["page"].is_string() &&
+                          message.contains("id") && message["id"].is_number_integer();
+  if (!answerable) {
+    fmt::print(stderr, "shell: a bridge message without a call to answer was dropped\n");
+    return;
+  }
+  const bool well_formed = message.contains("cmd") && message["cmd"].is_string();
   std::string command = well_formed ? message["cmd"].get<std::string>() : "";
-  auto sink = std::make_shared<ScriptReplySink>(reply, command, core.trace);
+  auto sink = std::make_shared<ScriptReplySink>(core, window.label, message["page"].get<std::string>(),
+                                                message["id"].get<std::int64_t>(), command);
 
   if (!is_app_page(webkit_web_view_get_uri(window.view)))
     return sink->send(false, "the bridge is only available to the application's own pages");
@@ -117,26 +134,24 @@ void attach_bridge(WebWindow& window, WebKitUserContentManager* content) {
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
-  g_signal_connect(content, fmt::format("script-message-with-reply-received::{}", kChannel).c_str(),
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                  gpointer data) -> gboolean {
-                     guarded("bridge message",
-                             [&] { handle_message(*static_cast<WebWindow*>(data), value, reply); });
-                     return TRUE;
+  // Connected before the channel is registered, so that no message can come unheard.
+  g_signal_connect(content, fmt::format("script-message-received::{}", kChannel).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+                     guarded("bridge message", [&] {
+                       handle_message(*static_cast<WebWindow*>(data),
+                                      webkit_javascript_result_get_js_value(result));
+                     });
                    }),
                    &window);
+  webkit_user_content_manager_register_script_message_handler(content, kChannel);
 }
 
 void deliver_event(AppCore& core, const std::string& event, const std::string& payload_json) {
   for (const auto& window : core.windows) {
-    if (!window->view || !is_app_page(webkit_web_view_get_uri(window->view))) continue;
     const auto it = window->listeners.find(event);
     if (it == window->listeners.end() || it->second.empty()) continue;
-    const auto script = fmt::format("window.__THORNVALE__.deliver({}, {}, {});", dump(event),
-                                    dump(it->second), dump(payload_json));
-    webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    run_in_app_page(*window, fmt::format("window.__THORNVALE__.deliver({}, {}, {});", dump(event),
+                                         dump(it->second), dump(payload_json)));
   }
 }
 

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/scratch_dir.hpp"
 #include "testing/xvfb.hpp"
@@ -106,6 +108,14 @@ TEST_F(BridgeTest, TheWindowNeverLeavesTheApplicationsPages) {
   EXPECT_EQ(report()["stayed"], "app://localhost/index.html");
 }
 
+// Answers reach the page as script evaluated in whatever document the window shows by then.
+TEST(BridgeAnswers, AnAnswerForADocumentGoneIsDropped) {
+  const auto run = run_probe("reload.html", std::chrono::seconds(60));
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(run.report["answer"], json::parse(R"({"ok":{"ms":3000,"text":"second document"}})"))
+      << run.output;
+}
+
 }  // namespace
 
 namespace {
@@ -113,9 +123,8 @@ namespace {
 // The web engine lets the script context of its messages go after some idle seconds; commands that
 // answer later than that (a Play, a game session) must still reach the page, round after round,
 // with other traffic in between, and the program must live on.
-TEST(BridgeLateAnswers, CommandsAnsweredAfterTheEngineWentIdleReachThePage) {
-  constexpr int rounds = 5;
-  const auto run = run_probe(fmt::format("late.html?rounds={}", rounds), std::chrono::seconds(240));
+void expect_late_answers(const std::string& page, int rounds) {
+  const auto run = run_probe(fmt::format("{}rounds={}", page, rounds), std::chrono::seconds(300));
   ASSERT_EQ(run.exit_status, 0) << run.output;
   ASSERT_TRUE(run.report.is_object()) << run.output;
   ASSERT_FALSE(run.report.contains("crash")) << run.report["crash"];
@@ -129,6 +138,21 @@ TEST(BridgeLateAnswers, CommandsAnsweredAfterTheEngineWentIdleReachThePage) {
   EXPECT_EQ(run.report["answers"], answers);
   EXPECT_EQ(run.report["between"], between);
   EXPECT_EQ(run.report["ticks"], rounds);
+}
+
+TEST(BridgeLateAnswers, CommandsAnsweredAfterTheEngineWentIdleReachThePage) {
+  expect_late_answers("late.html?", 5);
+}
+
+// What once brought the window down about once an hour: the engine tearing its idle script machine
+// down while another one lived on the same thread. Several programs at once, each going through
+// rounds where the engine goes idle before and after a late answer, so that many such teardowns
+// happen with answers, events and page messages around them; none may end the program.
+TEST(BridgeLateAnswers, ProgramsInParallelLiveThroughRoundsOfSilence) {
+  constexpr int programs = 4;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < programs; ++i) threads.emplace_back([] { expect_late_answers("late.html?quiet&", 4); });
+  for (auto& thread : threads) thread.join();
 }
 
 }  // namespace
