@@ -36,6 +36,8 @@ export async function startServices() {
     approveSignIn: () => expectOk("approve"),
     holdMods: () => expectOk("hold"),
     releaseMods: () => expectOk("release"),
+    holdTokens: () => expectOk("hold-tokens"),
+    releaseTokens: () => expectOk("release-tokens"),
     fail: (method, route, status) => expectOk(`fail ${method} ${route} ${status}`),
     count: async (route) => Number(await send(`count ${route}`)),
     close: async () => {

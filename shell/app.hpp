@@ -15,6 +15,10 @@ namespace shell {
 // An error ends the program, its text written to standard error.
 using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
 
+// Called once on the main thread when the last window has closed, just before the process ends;
+// tasks still running are not waited for. Not called when the setup hook failed.
+using TeardownHook = std::function<void(const AppHandle&)>;
+
 // Called on the main thread for every application command a page sends. Returning true means the
 // dispatcher took the invocation (it answers later); false makes the shell answer "not found".
 using Dispatcher = std::function<bool(Invocation&)>;
@@ -24,7 +28,8 @@ class App {
   AppHandle handle() const { return AppHandle(core_); }
 
   // Runs the event loop: creates the windows, calls the setup hook, loads the pages. Returns
-  // never: when the last window closes the process ends without waiting for running tasks.
+  // never: when the last window closes the teardown hook runs and the process ends without
+  // waiting for running tasks.
   [[noreturn]] void run();
 
  private:
@@ -36,6 +41,7 @@ class App {
 class Builder {
  public:
   Builder& setup(SetupHook hook);
+  Builder& teardown(TeardownHook hook);
   Builder& invoke_handler(Dispatcher dispatcher);
   // Lets a WebDriver server (WebKitWebDriver) drive the first window; ending the session closes it.
   // Off unless the program's user asked for it: an automated view obeys whoever holds the inspector
@@ -47,6 +53,7 @@ class Builder {
 
  private:
   SetupHook setup_;
+  TeardownHook teardown_;
   Dispatcher dispatcher_;
   bool automation_ = false;
 };

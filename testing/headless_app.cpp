@@ -11,8 +11,8 @@
 namespace testing {
 
 HeadlessApp::HeadlessApp(shell::Context context, std::size_t command_threads, std::size_t blocking_threads)
-    : core_(std::make_shared<shell::detail::AppCore>(std::move(context), nullptr, nullptr, command_threads,
-                                                     blocking_threads, false)) {}
+    : core_(std::make_shared<shell::detail::AppCore>(std::move(context), nullptr, nullptr, nullptr,
+                                                     command_threads, blocking_threads, false)) {}
 
 HeadlessApp::~HeadlessApp() {
   // Posted events and window operations hold the application until the main loop has run them;

@@ -49,6 +49,20 @@ struct CommunityWorld::Gates {
   std::mutex mutex;
   std::condition_variable released;
   bool mods_held = false;
+  bool tokens_held = false;
+
+  // Waits (half a minute at most) while `held` is set.
+  void pass(const bool& held) {
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(30), [&] { return !held; });
+  }
+  void set(bool& held, bool value) {
+    {
+      std::lock_guard lock(mutex);
+      held = value;
+    }
+    released.notify_all();
+  }
 };
 
 CommunityWorld::CommunityWorld(testing::FakeHttpsServer& server, std::filesystem::path picture)
@@ -59,22 +73,26 @@ void CommunityWorld::approve_sign_in() {
 }
 
 void CommunityWorld::hold_mods() {
-  std::lock_guard lock(gates_->mutex);
-  gates_->mods_held = true;
+  gates_->set(gates_->mods_held, true);
 }
 
 void CommunityWorld::release_mods() {
-  {
-    std::lock_guard lock(gates_->mutex);
-    gates_->mods_held = false;
-  }
-  gates_->released.notify_all();
+  gates_->set(gates_->mods_held, false);
+}
+
+void CommunityWorld::hold_tokens() {
+  gates_->set(gates_->tokens_held, true);
+}
+
+void CommunityWorld::release_tokens() {
+  gates_->set(gates_->tokens_held, false);
 }
 
 void CommunityWorld::serve() {
   server_.reset();
   gates_->approved = false;
   release_mods();
+  release_tokens();
   auto& s = server_;
 
   s.route("GET", at(&ServiceEndpoints::distribution, "/static/selbor-launcher/manifest.json"),
@@ -95,9 +113,13 @@ void CommunityWorld::serve() {
                    "expires_in":900,"interval":1})"));
   s.route("POST", at(&ServiceEndpoints::microsoft_legacy_login, "/oauth20_token.srf"),
           [gates = gates_](const testing::RecordedRequest& request) {
-            // A refresh (at each Play) is always granted; a device-code poll once the player approved.
-            if (request.body.find("grant_type=refresh_token") == std::string::npos && !gates->approved)
-              return json(R"({"error":"authorization_pending"})", 400);
+            // A refresh (at each Play) is always granted, once the tokens are released; a device-code
+            // poll once the player approved.
+            if (request.body.find("grant_type=refresh_token") == std::string::npos) {
+              if (!gates->approved) return json(R"({"error":"authorization_pending"})", 400);
+            } else {
+              gates->pass(gates->tokens_held);
+            }
             return json(R"({"access_token":"ms-access","refresh_token":"refresh-1"})");
           });
   s.route(
@@ -124,8 +146,7 @@ void CommunityWorld::serve() {
 
   testing::serve_small_minecraft(s, testing::small_version_json(s));
   s.route("GET", "/files/example.jar", [gates = gates_](const testing::RecordedRequest&) {
-    std::unique_lock lock(gates->mutex);
-    gates->released.wait_for(lock, std::chrono::seconds(30), [&] { return !gates->mods_held; });
+    gates->pass(gates->mods_held);
     return FakeResponse{.body = kMod};
   });
 

@@ -10,7 +10,8 @@ namespace e2e {
 
 // What a player of the community meets: the manifest of "Brumeval" (Minecraft 1.21, vanilla, one mod,
 // a background picture), a Microsoft sign-in whose code "E2E-CODE" is approved only once
-// approve_sign_in() was called, a mod whose download waits while the mods are held, the Xbox Live and
+// approve_sign_in() was called (a refresh is always granted, with the token "refresh-1", once the
+// tokens are not held), a mod whose download waits while the mods are held, the Xbox Live and
 // Minecraft replies of the player "Steve" with a skin, a small Minecraft and a Java runtime whose "java" is a
 // script. Run as the game, that script appends its arguments (tab-separated, one run a line) to the file
 // named by E2E_GAME_RUNS in its environment and exits 0.
@@ -27,6 +28,10 @@ class CommunityWorld {
   // launch can be seen in the middle of its progress.
   void hold_mods();
   void release_mods();
+  // While held, a refresh of the Microsoft tokens waits the same way for release_tokens(): the
+  // moment between a Play's check of its folder and the writing of the renewed account.
+  void hold_tokens();
+  void release_tokens();
 
  private:
   struct Gates;

@@ -6,6 +6,7 @@
 //   serve                 every service answers as it should again; requests are forgotten -> "ok"
 //   approve               the pending Microsoft sign-in is approved -> "ok"
 //   hold / release        downloads of the mod wait from hold until release -> "ok"
+//   hold-tokens / release-tokens   refreshes of the Microsoft tokens wait the same way -> "ok"
 //   fail METHOD PATH N    METHOD on PATH answers status N with an empty body -> "ok"
 //   count PATH            how many requests PATH received -> the number
 // It ends when its standard input closes.
@@ -45,6 +46,8 @@ std::string answer(e2e::CommunityWorld& world, testing::FakeHttpsServer& server,
       {"approve", [&] { world.approve_sign_in(); }},
       {"hold", [&] { world.hold_mods(); }},
       {"release", [&] { world.release_mods(); }},
+      {"hold-tokens", [&] { world.hold_tokens(); }},
+      {"release-tokens", [&] { world.release_tokens(); }},
   };
   if (const auto action = actions.find(command); action != actions.end()) {
     action->second();

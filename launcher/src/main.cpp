@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app_state.hpp"
 #include "commands/dispatch.hpp"
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (auto done = launcher::setup_app(app); !done) return std::unexpected(done.error().display());
     return {};
   });
+  builder.teardown([](const shell::AppHandle& app) { launcher::end_app(app.state<launcher::AppState>()); });
   builder.invoke_handler(launcher::invoke_handler);
 
   std::optional<std::expected<shell::Context, std::string>> context;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <system_error>
 
 #include "app_state.hpp"
@@ -19,6 +20,11 @@ AppResult<void> setup_app(const shell::AppHandle& app) {
   if (auto made = create_launcher_dirs(*data_dir); !made) return made;
   app.manage<AppState>(std::move(*data_dir));
   return {};
+}
+
+void end_app(AppState& state) {
+  if (auto saved = state.account.flush(); !saved)
+    fmt::print(stderr, "le compte renouvelé n'a pas pu être enregistré : {}\n", saved.error().display());
 }
 
 }  // namespace launcher

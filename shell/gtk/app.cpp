@@ -65,6 +65,11 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::teardown(TeardownHook hook) {
+  teardown_ = std::move(hook);
+  return *this;
+}
+
 Builder& Builder::invoke_handler(Dispatcher dispatcher) {
   dispatcher_ = std::move(dispatcher);
   return *this;
@@ -88,8 +93,8 @@ std::expected<App, std::string> Builder::build(Context context) {
   const std::size_t threads = std::max(4u, std::thread::hardware_concurrency());
   const char* trace = std::getenv("THORNVALE_SHELL_TRACE");
   auto core = std::make_shared<detail::AppCore>(
-      std::move(context), std::move(setup_), std::move(dispatcher_), threads, 2 * threads,
-      trace != nullptr && *trace != '\0' && *trace != '0', automation_);
+      std::move(context), std::move(setup_), std::move(teardown_), std::move(dispatcher_), threads,
+      2 * threads, trace != nullptr && *trace != '\0' && *trace != '0', automation_);
   detail::register_app_scheme(*core);
   if (automation_) detail::allow_automation(*core);
   return App(std::move(core));
@@ -98,6 +103,7 @@ std::expected<App, std::string> Builder::build(Context context) {
 void App::run() {
   detail::post_to_main([core = core_] { detail::start(*core); });
   gtk_main();
+  if (core_->teardown) detail::guarded("teardown", [&] { core_->teardown(handle()); });
   detail::end_process(0);
 }
 

@@ -35,10 +35,11 @@ struct WebWindow {
 };
 
 struct AppCore : std::enable_shared_from_this<AppCore> {
-  AppCore(Context context, SetupHook setup, Dispatcher dispatcher, std::size_t command_threads,
-          std::size_t blocking_threads, bool trace, bool automation = false)
+  AppCore(Context context, SetupHook setup, TeardownHook teardown, Dispatcher dispatcher,
+          std::size_t command_threads, std::size_t blocking_threads, bool trace, bool automation = false)
       : context(std::move(context)),
         setup(std::move(setup)),
+        teardown(std::move(teardown)),
         dispatcher(std::move(dispatcher)),
         runtime(command_threads, blocking_threads),
         trace(trace),
@@ -48,6 +49,7 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
 
   const Context context;
   const SetupHook setup;
+  const TeardownHook teardown;
   const Dispatcher dispatcher;
   Runtime runtime;
   const bool trace;

@@ -11,6 +11,14 @@ namespace launcher {
 AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view client_id,
                                                                const HeldAccount& signed_in,
                                                                AccountHolder& accounts) {
+  // The identity platform invalidates the old refresh token when it hands out the new one, and a new
+  // one that cannot be stored lives only as long as this launcher. Writing the account back as it
+  // is, through the same writer and to the same file, is the simplest proof that the renewed one
+  // can be stored too (a read-only folder, a full disk, a file not ours to replace all fail here);
+  // a disk that fills in the moment between is covered by the holder's memory.
+  if (auto writable = accounts.prove_writable(signed_in); !writable)
+    return app_fail(std::move(writable.error()));
+
   const bool current_endpoints = select_endpoints(client_id);
   auto reply = request_tokens(current_endpoints, {{"client_id", std::string(client_id)},
                                                   {"grant_type", "refresh_token"},

@@ -8,7 +8,9 @@
 
 namespace launcher {
 
-// Exchanges the refresh token of `signed_in` for new tokens, keeps the rotated refresh token in
+// Fails with the write's Io error, before any request, when account.json cannot be replaced now
+// (AccountHolder::prove_writable): a token is spent only where its successor can be stored.
+// Otherwise exchanges the refresh token of `signed_in` for new tokens, keeps the rotated refresh token in
 // `accounts` at once, then opens the Minecraft session with them and keeps the profile's current
 // id and name too (AccountHolder::keep_renewed: written to account.json, or held in memory when the
 // write fails, whose failure is returned and ends the refresh). A session that fails thus leaves

@@ -4,10 +4,18 @@ namespace launcher {
 
 std::optional<HeldAccount> AccountHolder::current() {
   std::lock_guard lock(mutex_);
-  if (unsaved_ && save_account(data_dir_, *unsaved_)) unsaved_.reset();
+  (void)write_unsaved();
   auto account = unsaved_ ? unsaved_ : load_account(data_dir_);
   if (!account) return std::nullopt;
   return HeldAccount{.account = std::move(*account), .generation = generation_};
+}
+
+AppResult<void> AccountHolder::prove_writable(const HeldAccount& held) {
+  std::lock_guard lock(mutex_);
+  if (held.generation != generation_) return {};
+  auto saved = save_account(data_dir_, held.account);
+  if (saved && unsaved_ == held.account) unsaved_.reset();
+  return saved;
 }
 
 AppResult<void> AccountHolder::keep_renewed(const HeldAccount& renewed_from, const StoredAccount& renewed) {
@@ -20,6 +28,11 @@ AppResult<void> AccountHolder::keep_renewed(const HeldAccount& renewed_from, con
     unsaved_ = renewed;
   }
   return saved;
+}
+
+AppResult<void> AccountHolder::flush() {
+  std::lock_guard lock(mutex_);
+  return write_unsaved();
 }
 
 AppResult<void> AccountHolder::sign_in(const StoredAccount& account) {
@@ -38,6 +51,13 @@ AppResult<void> AccountHolder::sign_out() {
   unsaved_.reset();
   ++generation_;
   return {};
+}
+
+AppResult<void> AccountHolder::write_unsaved() {
+  if (!unsaved_) return {};
+  auto saved = save_account(data_dir_, *unsaved_);
+  if (saved) unsaved_.reset();
+  return saved;
 }
 
 }  // namespace launcher

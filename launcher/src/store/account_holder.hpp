@@ -20,7 +20,8 @@ struct HeldAccount {
 // Who is signed in, for the whole run of the launcher. account.json is the account's home, but a
 // renewed account that could not be written (a full disk) stays here in memory: the identity
 // platform may already have invalidated the token left in the file, so dropping the new one would
-// sign the player out for good. It is written at the next chance.
+// sign the player out for good. It is written at the next chance, and at the latest when the
+// launcher ends (flush).
 //
 // Every sign-in and sign-out moves the generation on, so that a play run which renewed the tokens
 // of an account signed out (or replaced) meanwhile does not bring it back. The file is changed
@@ -35,10 +36,19 @@ class AccountHolder {
   // the one in account.json; none when nobody is signed in.
   std::optional<HeldAccount> current();
 
+  // Writes `held` back to account.json as it is, while its generation is still current (otherwise
+  // there is nothing of it to keep and nothing is written): proves that the file can be replaced
+  // now, before a refresh spends the token it holds. Returns the write's failure.
+  AppResult<void> prove_writable(const HeldAccount& held);
+
   // The account a play run renewed from `renewed_from`. Written to account.json while that
   // generation is still current; otherwise it is dropped, which is no failure. A write that fails
   // keeps the account in memory and returns the failure.
   AppResult<void> keep_renewed(const HeldAccount& renewed_from, const StoredAccount& renewed);
+
+  // Writes the account held in memory, when there is one, to account.json; kept in memory still
+  // when the write fails, whose failure is returned.
+  AppResult<void> flush();
 
   // A new sign-in: account.json replaced, anything held in memory forgotten. A write that fails
   // changes nothing.
@@ -48,6 +58,9 @@ class AccountHolder {
   AppResult<void> sign_out();
 
  private:
+  // flush, the lock held.
+  AppResult<void> write_unsaved();
+
   const std::filesystem::path data_dir_;
   std::mutex mutex_;
   std::uint64_t generation_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -28,11 +29,13 @@
 #include "launcher_log.hpp"
 #include "probe_test_support.hpp"
 #include "reply_test_support.hpp"
+#include "setup.hpp"
 #include "shell/runtime.hpp"
 #include "store/account_store.hpp"
 #include "store/install_state.hpp"
 #include "store/settings.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/read_only_mount.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/small_game.hpp"
 #include "testing/small_tmpfs.hpp"
@@ -813,9 +816,59 @@ std::string start_up_account(AppState& state) {
   return result->account ? result->account->username : "(nobody signed in)";
 }
 
-// The disk fills up between two plays; the second needs no download, so it fails only where it
+// The launcher started again on the same folder, nothing kept of the last run's memory, and Play.
+std::string play_after_restart(PlayRoad& t) {
+  AppState restarted{t.data.path()};
+  return t.failure_text(run_play(
+      {.data_dir = t.data.path(), .state = restarted, .emitter = t.recorder.emitter(), .window = t.window}));
+}
+
+// Play pressed while the data folder cannot be written (a read-only disk, a full one): the play
+// fails with the file error before the identity platform is asked for anything, so the token left
+// in account.json still signs in once the launcher starts again with the cause removed.
+TEST_F(PlayPipelineTest, APlayOnAnUnwritableFolderSpendsNoToken) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::SmallTmpfs&, std::optional<testing::ReadOnlyMount>&)> cause;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a full disk", [](testing::SmallTmpfs& disk, auto&) { disk.fill(); },
+       "Erreur de fichier : No space left on device"},
+      {"a read-only folder",
+       [](testing::SmallTmpfs& disk, auto& read_only) { read_only.emplace(disk.path()); },
+       "Erreur de fichier : Read-only file system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayRoad t;
+    testing::SmallTmpfs disk(t.data.path(), 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    ASSERT_TRUE(
+        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    RotatingTokenService tokens;
+    t.server.route("POST", token_path(), tokens.handler());
+    ASSERT_EQ(t.failure_text(t.play()), "(succeeded)");
+
+    std::optional<testing::ReadOnlyMount> read_only;
+    c.cause(disk, read_only);
+    if (read_only && !read_only->mounted()) GTEST_SKIP() << read_only->why_not();
+    EXPECT_EQ(t.failure_text(t.play()), c.text);
+    EXPECT_EQ(t.requests_to(token_path()), 1u) << "only the first play asked for tokens";
+    EXPECT_EQ(tokens.newest(), "refresh-2");
+
+    read_only.reset();
+    disk.free();
+    EXPECT_EQ(play_after_restart(t), "(succeeded)");
+    EXPECT_EQ(token_of(load_account(t.data.path())), "refresh-3");
+    EXPECT_EQ(t.java_runs().size(), 2u) << "the game started again";
+  }
+}
+
+// The disk fills up between two plays, while the second one's token request is out, so that the
+// proof of a writable account file passed; the play needs no download, so it fails only where it
 // writes the account whose token the service has just rotated. Then the disk is freed and the
-// launcher goes on.
+// launcher goes on, or ends and starts again.
 TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
   struct Case {
     const char* name;
@@ -831,6 +884,12 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
        "refresh-3"},
       {"a sign-out first", [](PlayRoad& t) { ASSERT_TRUE(t.state.account.sign_out()); }, play,
        "Erreur de connexion Microsoft : aucun compte connecté", std::nullopt},
+      {"the launcher's end, then a restart", [](PlayRoad&) {},
+       [](PlayRoad& t) {
+         end_app(t.state);
+         return play_after_restart(t);
+       },
+       "(succeeded)", "refresh-4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -840,10 +899,15 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
     ASSERT_TRUE(
         save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
     RotatingTokenService tokens;
-    t.server.route("POST", token_path(), tokens.handler());
+    std::atomic<bool> fill_at_refresh{false};
+    t.server.route("POST", token_path(),
+                   [&, rotate = tokens.handler()](const testing::RecordedRequest& request) {
+                     if (fill_at_refresh.exchange(false)) disk.fill();
+                     return rotate(request);
+                   });
     ASSERT_EQ(t.failure_text(t.play()), "(succeeded)");
 
-    disk.fill();
+    fill_at_refresh = true;
     const auto full = t.play();
     ASSERT_FALSE(full);
     EXPECT_TRUE(std::holds_alternative<app_error::Io>(full.error())) << full.error().diagnostic();
