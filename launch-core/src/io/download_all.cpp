@@ -28,9 +28,13 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
 // body that breaks off or stalls is a failed read of it, Io, but one larger than the task's declared
 // size (or the ceiling of a file without one) is the server's fault, Network. Nothing is kept
 // either way.
+// A file with a SHA-1 is checked again by the next install, which fetches it anew should a power
+// cut have left it empty; flushing each of an install's tens of thousands of asset files would
+// slow it for nothing. A file kept whatever it holds is flushed, else a power cut could leave it
+// empty for good.
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
-  FileReplacement partial(task.path);
+  FileReplacement partial(task.path, FileAccess::Shared, sha1 != nullptr ? Flush::No : Flush::Yes);
   std::optional<Sha1> hash;
   if (sha1 != nullptr) hash.emplace();
   std::optional<CoreError> failure;
