@@ -6,6 +6,7 @@
 //   killable_worker download DATA_DIR URL PATH [SHA1]
 //                                                 (the core's download of URL to DATA_DIR/PATH,
 //                                                  IfMissing, or checked against SHA1)
+//   killable_worker install-game DATA_DIR VERSION (installs vanilla VERSION and records it)
 //   killable_worker save-account DATA_DIR         (rewrites a large account until killed)
 //   killable_worker rotate-token DATA_DIR TOKEN   (saves the account once with a new refresh token)
 #include <span>
@@ -15,6 +16,8 @@
 #include "download/sync.hpp"
 #include "io/download_all.hpp"
 #include "java/runtime.hpp"
+#include "launch/installation.hpp"
+#include "launch/loader_choice.hpp"
 #include "progress.hpp"
 #include "store/account_store.hpp"
 
@@ -59,6 +62,16 @@ int main(int argc, char** argv) {
                          : launch_core::download_check::IfMissing{};
     const launch_core::DownloadTask task{check, args[3], std::filesystem::path(data_dir) / args[4], "file"};
     return launch_core::download_all(std::span(&task, 1), launch_core::ignore_install_event) ? 0 : 1;
+  }
+  if (work == "install-game" && args.size() == 4) {
+    launcher::Manifest manifest;
+    manifest.minecraft.version = args[3];
+    launcher::InstallStateRecord record(data_dir);
+    auto state = record.begin_run();
+    return launcher::install_game_version(data_dir, manifest, launcher::Settings{},
+                                          launcher::loader_signature(manifest), state, reporter)
+               ? 0
+               : 1;
   }
   if (work == "rotate-token" && args.size() == 4) {
     return launcher::save_account(data_dir, {"u-1", "Steve", args[3]}) ? 0 : 1;

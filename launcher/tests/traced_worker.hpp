@@ -15,8 +15,9 @@
 
 namespace launcher {
 
-// What the killable worker asked of the disk: its renames and its flushes, one system call a line,
-// each descriptor shown with the path of what it is open on ("fsync(5</data/x.tmp>) = 0").
+// What the killable worker asked of the disk: its renames and its flushes (of a file, or of a whole
+// file system), one system call a line, each descriptor shown with the path of what it is open on
+// ("fsync(5</data/x.tmp>) = 0").
 struct WorkerTrace {
   // Why strace could not watch the worker here; the test is then skipped.
   std::optional<std::string> unavailable;
@@ -36,7 +37,7 @@ inline WorkerTrace trace_worker(const std::filesystem::path& scratch, const std:
   // LeakSanitizer cannot run in a traced process.
   const int status = std::system(
       fmt::format("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -y -s 4096 -o '{}' "
-                  "-e trace=rename,renameat,renameat2,fsync,fdatasync '{}'{} 2> '{}'",
+                  "-e trace=rename,renameat,renameat2,fsync,fdatasync,syncfs,sync '{}'{} 2> '{}'",
                   trace.native(), THORNVALE_KILLABLE_WORKER, quoted, complaints.native())
           .c_str());
   WorkerTrace result;

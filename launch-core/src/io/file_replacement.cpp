@@ -97,4 +97,10 @@ std::error_code replace_file(const std::filesystem::path& destination, std::stri
   return replacement.commit();
 }
 
+std::error_code flush_file_system(const std::filesystem::path& directory) {
+  UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return last_error();
+  return ::syncfs(fd.get()) == 0 ? std::error_code() : last_error();
+}
+
 }  // namespace launch_core

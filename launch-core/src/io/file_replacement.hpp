@@ -17,7 +17,8 @@ enum class FileAccess {
 // Whether a replacement waits for the disk before it counts as done.
 enum class Flush {
   // The content may still be in memory after the rename, and a power cut may leave the file empty
-  // or short: for a file that a digest checks again before it is used.
+  // or short: for a file that a digest checks again before it is used, or that is flushed later
+  // with many others at once (flush_file_system).
   No,
   // The file is flushed before its rename, and its folder after it, so that the new file survives a
   // power cut once the commit returned.
@@ -65,5 +66,10 @@ class FileReplacement {
 // this returns, the new file survives a power cut.
 std::error_code replace_file(const std::filesystem::path& destination, std::string_view data,
                              FileAccess access = FileAccess::Shared);
+
+// Flushes to the disk whatever was written, by any file, to the file system that holds the directory:
+// one call where a flush per file would slow the writing of many (an install of tens of thousands
+// of files).
+std::error_code flush_file_system(const std::filesystem::path& directory);
 
 }  // namespace launch_core
