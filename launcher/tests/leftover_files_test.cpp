@@ -1,7 +1,10 @@
 #include "leftover_files.hpp"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -33,11 +36,11 @@ std::set<std::string> names_in(const fs::path& directory) {
   return names;
 }
 
-// The killable worker doing `args`, killed with SIGKILL when dropped.
+// The killable worker (or another program) doing `args`, killed with SIGKILL when dropped.
 class Worker {
  public:
-  explicit Worker(std::vector<std::string> args) {
-    args.insert(args.begin(), THORNVALE_KILLABLE_WORKER);
+  explicit Worker(std::vector<std::string> args, std::string program = THORNVALE_KILLABLE_WORKER) {
+    args.insert(args.begin(), std::move(program));
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -46,6 +49,8 @@ class Worker {
   ~Worker() { kill(); }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
+
+  pid_t pid() const { return pid_; }
 
   // Waits until `started` holds; bounded only so that a broken worker cannot hang the suite.
   bool wait_until(const std::function<bool()>& started) const {
@@ -124,6 +129,47 @@ TEST(LeftoverFiles, KilledWritesAreSwept) {
   EXPECT_EQ(testing::read_file(data / "account.json"), account);
   EXPECT_TRUE(load_account(data)) << "a whole account, old or new";
   for (const auto& file : kept) EXPECT_EQ(testing::read_file(data / file), "kept") << file;
+}
+
+// Sets a file's last change, leaving its last access alone.
+void set_last_write(const fs::path& file, std::chrono::system_clock::time_point when) {
+  const auto since_epoch = when.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+  const timespec times[2] = {
+      {.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+      {.tv_sec = seconds.count(),
+       .tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count()}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+// A process id is given again once its process is gone. A temporary file whose id names a running
+// process that started after the file's last change was left by an earlier holder of the id, and
+// goes; one whose process started before that change may be its writer's, still at work, and
+// stays. A real running process, the files' times set on either side of its start, in each place
+// the start-up sweep looks.
+TEST(LeftoverFiles, AnIdGivenAgainIsToldApartFromARunningWriter) {
+  testing::ScratchDir scratch;
+  const fs::path data = scratch / "data";
+  const auto before_start = std::chrono::system_clock::now() - std::chrono::hours(1);
+  Worker process({"600"}, "/bin/sleep");
+  ASSERT_GT(process.pid(), 0);
+  const auto after_start = std::chrono::system_clock::now();
+  const auto name = [&](int count) { return fmt::format(".thornvale-{}-{}.tmp", process.pid(), count); };
+  const std::vector<fs::path> folders = {data, data / "minecraft/libraries/a", data / "instance/mods",
+                                         data / "cache/skins"};
+  for (const auto& folder : folders) {
+    testing::write_file(folder / name(0), "an earlier holder's");
+    set_last_write(folder / name(0), before_start);
+    testing::write_file(folder / name(1), "a running writer's");
+    set_last_write(folder / name(1), after_start);
+  }
+
+  remove_leftover_files(data);
+
+  for (const auto& folder : folders) {
+    EXPECT_FALSE(fs::exists(folder / name(0))) << folder;
+    EXPECT_TRUE(fs::exists(folder / name(1))) << folder;
+  }
 }
 
 // Earlier versions named a store's temporary file after the store, and left it behind on a failed

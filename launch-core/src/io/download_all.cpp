@@ -28,9 +28,13 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
 // body that breaks off or stalls is a failed read of it, Io, but one larger than the task's declared
 // size (or the ceiling of a file without one) is the server's fault, Network. Nothing is kept
 // either way.
+// A file kept whatever it holds is flushed, else a power cut could leave it empty for good. One
+// with a SHA-1 is not: a flush per file would slow an install of tens of thousands of asset files,
+// and a later install hashes it again, or the caller flushes all of them at once before it relies
+// on them unchecked (flush_file_system).
 CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task) {
   const auto* sha1 = std::get_if<download_check::Sha1>(&task.check);
-  FileReplacement partial(task.path);
+  FileReplacement partial(task.path, FileAccess::Shared, sha1 != nullptr ? Flush::No : Flush::Yes);
   std::optional<Sha1> hash;
   if (sha1 != nullptr) hash.emplace();
   std::optional<CoreError> failure;

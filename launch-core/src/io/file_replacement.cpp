@@ -28,8 +28,11 @@ std::error_code sync_directory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(const std::filesystem::path& destination, FileAccess access)
-    : destination_(destination), temporary_(destination.parent_path() / temporary_name()), access_(access) {}
+FileReplacement::FileReplacement(const std::filesystem::path& destination, FileAccess access, Flush flush)
+    : destination_(destination),
+      temporary_(destination.parent_path() / temporary_name()),
+      access_(access),
+      flush_(flush) {}
 
 FileReplacement::~FileReplacement() {
   if (!pending_) return;
@@ -69,6 +72,9 @@ std::error_code FileReplacement::sync() {
 }
 
 std::error_code FileReplacement::close() {
+  if (flush_ == Flush::Yes) {
+    if (auto ec = sync()) return ec;
+  }
   return fd_.close() == 0 ? std::error_code() : last_error();
 }
 
@@ -78,18 +84,23 @@ std::error_code FileReplacement::commit() {
   }
   std::error_code ec;
   std::filesystem::rename(temporary_, destination_, ec);
-  if (!ec) pending_ = false;
-  return ec;
+  if (ec) return ec;
+  pending_ = false;
+  return flush_ == Flush::Yes ? sync_directory(destination_.parent_path()) : std::error_code();
 }
 
 std::error_code replace_file(const std::filesystem::path& destination, std::string_view data,
                              FileAccess access) {
-  FileReplacement replacement(destination, access);
+  FileReplacement replacement(destination, access, Flush::Yes);
   if (auto ec = replacement.open()) return ec;
   if (auto ec = replacement.write(data)) return ec;
-  if (auto ec = replacement.sync()) return ec;
-  if (auto ec = replacement.commit()) return ec;
-  return sync_directory(destination.parent_path());
+  return replacement.commit();
+}
+
+std::error_code flush_file_system(const std::filesystem::path& directory) {
+  UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return last_error();
+  return ::syncfs(fd.get()) == 0 ? std::error_code() : last_error();
 }
 
 }  // namespace launch_core

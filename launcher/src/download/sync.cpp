@@ -32,6 +32,7 @@ struct SyncItem {
   std::optional<std::uint64_t> size;
   fs::path target;
   bool from_files = false;
+  launch_core::Flush flush = launch_core::Flush::Yes;
 };
 
 struct SyncPlan {
@@ -62,6 +63,14 @@ AppResult<std::optional<std::string>> kept_value(const RemoteFile& entry, const 
   return std::optional<std::string>("");
 }
 
+// Only a file that the next sync hashes again (kept_value) may stay unflushed: a power cut that
+// empties it makes it fail there and come again. Any other is kept on its size alone, or whatever it
+// holds.
+launch_core::Flush flush_after_download(const RemoteFile& entry) {
+  const bool hashed_again = entry.sha1 && entry.overwrite != OverwritePolicy::IfMissing;
+  return hashed_again ? launch_core::Flush::No : launch_core::Flush::Yes;
+}
+
 AppResult<void> plan_entry(const RemoteFile& entry, bool from_files, const fs::path& game_dir,
                            SyncPlan& plan) {
   if (auto checked = check_manifest_path(entry.path); !checked) return checked;
@@ -75,8 +84,8 @@ AppResult<void> plan_entry(const RemoteFile& entry, bool from_files, const fs::p
     plan.managed_files[entry.path] = std::move(**kept);
     ++plan.unchanged;
   } else {
-    plan.downloads.push_back(
-        {entry.path, remote_url(entry), entry.sha1, entry.size, std::move(target), from_files});
+    plan.downloads.push_back({entry.path, remote_url(entry), entry.sha1, entry.size, std::move(target),
+                              from_files, flush_after_download(entry)});
   }
   return {};
 }
@@ -121,6 +130,7 @@ AppResult<void> download_planned(SyncPlan& plan, ProgressReporter& reporter) {
                                      .name = file_name_text(item.path),
                                      .expected_sha1 = item.sha1,
                                      .expected_size = item.size,
+                                     .flush = item.flush,
                                      .index = i,
                                      .count = count},
                                     reporter);

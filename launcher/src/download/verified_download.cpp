@@ -69,7 +69,7 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
     if (ec) return app_fail(ec);
   }
 
-  launch_core::FileReplacement partial(request.destination);
+  launch_core::FileReplacement partial(request.destination, launch_core::FileAccess::Shared, request.flush);
   launch_core::Sha1 hash;
   std::uint64_t announced = 0;
   std::uint64_t received = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app_error.hpp"
+#include "io/file_replacement.hpp"
 #include "io/http_client.hpp"
 #include "progress.hpp"
 
@@ -24,6 +25,10 @@ struct DownloadRequest {
   // comes, so a misbehaving server cannot fill the disk. Without one, the body is bounded by
   // http::undeclared_file_ceiling().
   std::optional<std::uint64_t> expected_size{};
+  // Whether the file is flushed to the disk before it counts as in place. Only a file that a later
+  // run checks against its SHA-1, and fetches again should a power cut have left it empty, may do
+  // without: a flush per file slows a batch of many.
+  launch_core::Flush flush = launch_core::Flush::Yes;
   // The download's place in its batch, shown as the stage's progress.
   std::uint64_t index = 0;
   std::uint64_t count = 0;

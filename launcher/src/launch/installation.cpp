@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "io/file_replacement.hpp"
 #include "launch/game_java.hpp"
 #include "launch/install_error.hpp"
 #include "launch/launcher_profiles.hpp"
@@ -55,6 +56,10 @@ AppResult<std::string> install_game_version(const fs::path& data_dir, const Mani
       launch_core::install_loader(root, {.minecraft_version = minecraft_version, .loader = std::move(loader)},
                                   install_callback(progress));
   if (!id) return app_fail(to_install_error(std::move(id.error())));
+  // The files with a SHA-1 were not flushed one by one, and once the installation is recorded, the
+  // next plays use them without checking any digest, as they use what a loader's installer wrote:
+  // all of it reaches the disk, at once, before the record does.
+  if (auto error = launch_core::flush_file_system(root)) return app_fail(error);
 
   state.value.minecraftVersion = minecraft_version;
   state.value.loaderSignature = std::string(signature);

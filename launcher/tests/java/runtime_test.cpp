@@ -26,6 +26,7 @@
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "traced_worker.hpp"
 
 namespace launcher {
 namespace {
@@ -481,6 +482,32 @@ TEST_F(InstallJavaRuntime, AnInstallKilledMidWayIsInstalledAgain) {
   EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
 
   expect_installed_again(java, modules);
+}
+
+// Once its version marker is written, a runtime counts as installed and the SHA-1 of its files is
+// never checked again: every file must reach the disk before the marker does, or a power cut could
+// leave an installed runtime whose files are empty. A real install under strace shows it.
+TEST_F(InstallJavaRuntime, EveryFileReachesTheDiskBeforeTheRuntimeCountsAsInstalled) {
+  const RuntimeFile java{"bin/java", "#!/bin/sh\nexit 0\n", true};
+  const RuntimeFile modules{"lib/modules", "modules"};
+  serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), file_entry(modules)});
+  const fs::path root = fs::canonical(data.path());
+
+  const auto traced = trace_worker(root, {"install-runtime", root, "jre-test"});
+
+  if (traced.unavailable) GTEST_SKIP() << *traced.unavailable;
+  ASSERT_EQ(traced.exit_status, 0) << traced.complaints;
+  const auto marker = placement(traced, root / "minecraft/runtime/jre-test/mac-os-arm64/.version");
+  ASSERT_TRUE(marker) << traced.text;
+  for (const auto& file : {java, modules}) {
+    SCOPED_TRACE(file.path);
+    const auto placed =
+        placement(traced, root / "minecraft/runtime/jre-test/mac-os-arm64/jre-test" / file.path);
+    ASSERT_TRUE(placed) << traced.text;
+    EXPECT_TRUE(placed->file_flushed) << traced.text;
+    EXPECT_TRUE(placed->folder_flushed) << traced.text;
+    EXPECT_LT(placed->rename, marker->rename);
+  }
 }
 
 TEST_F(InstallJavaRuntime, AComponentThatIsNotOneNameIsRefusedBeforeAnyRequest) {

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/service_server.hpp"
+#include "testing/small_game.hpp"
+#include "traced_worker.hpp"
 
 namespace launcher {
 namespace {
@@ -50,6 +54,30 @@ TEST(ReusableVersionId, AllFourConditionsMustHold) {
   for (const auto& c : cases) {
     EXPECT_EQ(reusable_version_id(c.state, manifest, signature, root.path()), c.reused) << c.name;
   }
+}
+
+// Once an installation is recorded, the next plays reuse its files without checking a digest; the
+// game's files were not flushed one by one, for speed, so a power cut could otherwise leave a
+// recorded installation whose jar is empty, used as it is from then on. A real install under strace
+// shows its files flushed at once, before the record reaches the disk.
+TEST(InstallGameVersion, TheFilesReachTheDiskBeforeTheInstallationIsRecorded) {
+  auto& server = testing::service_server();
+  server.reset();
+  testing::serve_small_minecraft(server, testing::small_version_json(server));
+  testing::ScratchDir scratch;
+  const fs::path data = fs::canonical(scratch.path()) / "data";
+
+  const auto traced = trace_worker(scratch.path(), {"install-game", data, "1.21"});
+
+  if (traced.unavailable) GTEST_SKIP() << *traced.unavailable;
+  ASSERT_EQ(traced.exit_status, 0) << traced.complaints;
+  const auto jar = placement(traced, data / "minecraft/versions/1.21/1.21.jar");
+  const auto record = placement(traced, data / "state.json");
+  ASSERT_TRUE(jar) << traced.text;
+  ASSERT_TRUE(record) << traced.text;
+  EXPECT_FALSE(jar->file_flushed) << "one flush per file slows an install of many";
+  const auto flushed = line_holding(traced.lines, jar->rename, {"syncfs(", "= 0"});
+  EXPECT_TRUE(flushed && *flushed < record->rename) << traced.text;
 }
 
 }  // namespace

@@ -2,13 +2,9 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +15,7 @@
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/small_tmpfs.hpp"
+#include "traced_worker.hpp"
 
 namespace launcher {
 namespace {
@@ -130,17 +127,6 @@ TEST(StoreFileTest, WriteOnAFullDiskLeavesTheOldFileAndNothingElse) {
   }
 }
 
-// The first of the lines from `from` on that holds every one of `parts`.
-std::optional<std::size_t> line_holding(const std::vector<std::string>& lines, std::size_t from,
-                                        const std::vector<std::string>& parts) {
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    if (std::ranges::all_of(parts,
-                            [&](const auto& part) { return lines[i].find(part) != std::string::npos; }))
-      return i;
-  }
-  return std::nullopt;
-}
-
 // A power cut right after a token rotation must not bring back the old account.json, whose token
 // the identity platform now refuses: the rename is a change of the directory, which must reach the
 // disk too before the write counts as done. A real process writes the account under strace, which
@@ -149,30 +135,18 @@ TEST(StoreFileTest, TheRenameIsFlushedWithItsDirectory) {
   testing::ScratchDir scratch;
   const fs::path data = fs::canonical(scratch.path()) / "data";
   ASSERT_TRUE(save_account(data, {"u-1", "Steve", "refresh-1"}));
-  const fs::path trace = scratch / "trace.log";
-  const fs::path complaints = scratch / "strace.err";
-  // LeakSanitizer cannot run in a traced process.
-  const int status =
-      std::system(fmt::format("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -y -s 4096 -o "
-                              "'{}' -e trace=rename,renameat,renameat2,fsync,fdatasync "
-                              "'{}' rotate-token '{}' refresh-2 2> '{}'",
-                              trace.native(), THORNVALE_KILLABLE_WORKER, data.native(), complaints.native())
-                      .c_str());
-  const std::string said = testing::read_file(complaints);
-  if (WEXITSTATUS(status) == 127) GTEST_SKIP() << "strace is missing (scripts/setup installs it)";
-  if (said.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace may not trace here: " << said;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << said;
+  const auto traced = trace_worker(scratch.path(), {"rotate-token", data, "refresh-2"});
+  if (traced.unavailable) GTEST_SKIP() << *traced.unavailable;
+  ASSERT_EQ(traced.exit_status, 0) << traced.complaints;
   ASSERT_EQ(load_account(data)->refreshToken, "refresh-2");
 
-  std::vector<std::string> lines;
-  std::istringstream in(testing::read_file(trace));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto& lines = traced.lines;
   const auto renamed =
       line_holding(lines, 0, {"rename", fmt::format("\"{}\"", (data / "account.json").native()), "= 0"});
-  ASSERT_TRUE(renamed) << testing::read_file(trace);
+  ASSERT_TRUE(renamed) << traced.text;
   EXPECT_TRUE(line_holding(lines, *renamed + 1, {"fsync(", fmt::format("<{}>)", data.native()), "= 0"}))
       << "no flush of the directory after the rename:\n"
-      << testing::read_file(trace);
+      << traced.text;
 }
 
 TEST(StoreFileTest, FailedRenameRemovesTheTemporaryFileAndKeepsTheOldTarget) {
