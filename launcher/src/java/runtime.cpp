@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app_http_client.hpp"
+#include "io/file_replacement.hpp"
 #include "java/runtime_files.hpp"
 #include "java/runtime_index.hpp"
 #include "java/runtime_manifest.hpp"
@@ -103,6 +104,9 @@ AppResult<fs::path> install_java_runtime(const fs::path& data_dir, std::string_v
   if (auto installed = install_runtime_files(runtime_dir, files, reporter); !installed) {
     return app_fail(std::move(installed.error()));
   }
+  // Once the marker is written the runtime counts as installed and no digest of its files is checked
+  // again, so all of them reach the disk first, in one flush rather than one per file.
+  if (auto error = launch_core::flush_file_system(runtime_dir)) return app_fail(error);
   // Written last, it is what makes the runtime count as installed.
   const auto& version = chosen->entry.version;
   if (auto written = write_version_marker(marker, version && version->name ? *version->name : ""); !written) {

@@ -67,9 +67,8 @@ AppResult<void> download_file(launch_core::http::Client& client, const fs::path&
       .name = "runtime Java",
       .expected_sha1 = raw->sha1,
       .expected_size = raw->size,
-      // Flushed although it has a SHA-1: once the version marker is written, the runtime counts as
-      // installed and no digest of its files is checked again.
-      .flush = launch_core::Flush::Yes,
+      // Not flushed one by one: all of the runtime reaches the disk at once before its marker does.
+      .flush = launch_core::Flush::No,
       .index = index,
       .count = count,
   };

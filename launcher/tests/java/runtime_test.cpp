@@ -504,9 +504,9 @@ TEST_F(InstallJavaRuntime, EveryFileReachesTheDiskBeforeTheRuntimeCountsAsInstal
     const auto placed =
         placement(traced, root / "minecraft/runtime/jre-test/mac-os-arm64/jre-test" / file.path);
     ASSERT_TRUE(placed) << traced.text;
-    EXPECT_TRUE(placed->file_flushed) << traced.text;
-    EXPECT_TRUE(placed->folder_flushed) << traced.text;
-    EXPECT_LT(placed->rename, marker->rename);
+    EXPECT_FALSE(placed->file_flushed) << "one flush per file slows the install of a runtime of many";
+    const auto flushed = line_holding(traced.lines, placed->rename, {"syncfs(", "= 0"});
+    EXPECT_TRUE(flushed && *flushed < marker->rename) << traced.text;
   }
 }
 
