@@ -111,9 +111,15 @@ std::optional<RecordedRequest> parse_head(std::string_view head) {
   return request;
 }
 
+std::string status_line(int status) {
+  const std::string_view reason = launch_core::http::reason_phrase(status);
+  return fmt::format("HTTP/1.1 {} {}\r\n", status, reason.empty() ? "Unknown" : reason);
+}
+
 std::string response_head(const FakeResponse& response) {
-  std::string reason(launch_core::http::reason_phrase(response.status));
-  std::string head = fmt::format("HTTP/1.1 {} {}\r\n", response.status, reason.empty() ? "Unknown" : reason);
+  std::string head;
+  for (const int interim : response.interim) head += status_line(interim) + "\r\n";
+  head += status_line(response.status);
   for (const auto& header : response.headers) head += fmt::format("{}: {}\r\n", header.name, header.value);
   if (response.repeat_to) {
     head += "Transfer-Encoding: chunked\r\n";

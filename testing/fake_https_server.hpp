@@ -33,6 +33,8 @@ struct RecordedRequest {
 
 struct FakeResponse {
   int status = 200;
+  // Interim answers (1xx) sent before the response's own head, each a bare status line.
+  std::vector<int> interim{};
   // Sent as given; a "Content-Length" is added unless one is given.
   launch_core::http::Headers headers{};
   std::string body{};

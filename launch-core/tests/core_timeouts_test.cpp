@@ -9,6 +9,7 @@
 #include "io/download_all.hpp"
 #include "io/fetch.hpp"
 #include "loaders/fetch_text.hpp"
+#include "testing/connect_proxy.hpp"
 #include "testing/fake_https_server.hpp"
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
@@ -92,6 +93,26 @@ TEST_F(CoreTimeoutsTest, DownloadThatStopsMovingIsCutByTheFloor) {
   EXPECT_EQ(result.error().message(),
             fmt::format("io error: {}", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+}
+
+// Behind a proxy, the tunnel being up is no response yet: a server that never completes its
+// handshake is a missing response, and a body that never comes after the server's head is a failed
+// read of the file, as on a direct connection.
+TEST_F(CoreTimeoutsTest, BehindAProxyAStallIsJudgedAsOnADirectConnection) {
+  testing::ConnectProxy proxy;
+  testing::SilentServer silent;
+  testing::FakeHttpsServer server;
+  server.route("GET", "/file.jar", FakeResponse{.body = "xy", .trickle = 10s});
+  const testing::ScopedEnvironment environment(testing::proxy_settings({{"https_proxy", proxy.url()}}));
+
+  expect_timed_out(download(silent.url("/installer.jar"), scratch / "installer.jar"));
+  auto stalled = download(server.url("/file.jar"), scratch / "file.jar");
+  ASSERT_FALSE(stalled);
+  EXPECT_EQ(stalled.error().message(),
+            fmt::format("io error: {}", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+  EXPECT_EQ(proxy.tunnels().size(), 2u);
+  EXPECT_EQ(silent.connections(), 1);
 }
 
 // A body that keeps trickling in, a byte at a time, is still a stall once it runs below the floor:

@@ -128,6 +128,26 @@ TEST_F(DownloadAllTest, ErrorStatusOnTheSecondTaskEndsTheRun) {
   EXPECT_EQ(files_on_disk(), std::vector<fs::path>{"lib/a.jar"});
 }
 
+// Whatever redirect curl follows, the answer at its end decides: an error page there fails the
+// download and is never kept as the file.
+TEST_F(DownloadAllTest, ARedirectToAnErrorPageKeepsNothing) {
+  server.route("GET", "/files/gone.jar", FakeResponse{.status = 404, .body = "<html>not found</html>"});
+  const auto unchecked = task(IfMissing{}, "a.jar");
+  for (const int status : {302, 305, 306}) {
+    SCOPED_TRACE(status);
+    server.route("GET", "/files/a.jar",
+                 FakeResponse{.status = status, .headers = {{"Location", "/files/gone.jar"}}});
+
+    auto result = run({unchecked});
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_EQ(network->source.message, "HTTP status 404 Not Found for " + unchecked.url);
+    EXPECT_TRUE(files_on_disk().empty());
+  }
+}
+
 TEST_F(DownloadAllTest, ChecksumMismatchKeepsTheUnverifiedDownloadOutOfPlace) {
   server.route("GET", "/files/a.jar", FakeResponse{.body = "tampered bytes"});
   const auto fresh = task(Sha1{kLibrarySha1}, "a.jar");

@@ -2,16 +2,22 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "testing/connect_proxy.hpp"
 #include "testing/fake_https_server.hpp"
 #include "testing/plain_http_server.hpp"
 
@@ -40,6 +46,33 @@ Headers only_named(const Headers& headers, std::initializer_list<std::string_vie
 
 class HttpClientTest : public ::testing::Test {
  protected:
+  // The statuses of the heads handed over and the body of a GET of the path.
+  struct Seen {
+    std::vector<int> heads;
+    std::optional<std::uint64_t> length;
+    std::string body;
+    bool operator==(const Seen&) const = default;
+    friend void PrintTo(const Seen& seen, std::ostream* out) {
+      *out << fmt::format("heads {} length {} body {:?}", seen.heads,
+                          seen.length ? std::to_string(*seen.length) : "none", seen.body);
+    }
+  };
+  std::pair<std::expected<void, HttpError>, Seen> stream_of(Client& client, std::string_view path) {
+    Seen seen;
+    auto done = client.stream(
+        {.url = server.url(path)},
+        [&](const ResponseHead& head) {
+          seen.heads.push_back(head.status);
+          seen.length = head.content_length;
+          return true;
+        },
+        [&](std::string_view chunk) {
+          seen.body.append(chunk);
+          return true;
+        });
+    return {std::move(done), std::move(seen)};
+  }
+
   FakeHttpsServer server;
 };
 
@@ -293,6 +326,110 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttps) {
   auto plain = client.send({.url = clear_text.url("/asked")});
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_EQ(plain->body, "ok");
+}
+
+// The head handed over is the answer's own, whatever the transfer went through first: interim
+// answers, and every redirect that curl follows. A 3xx that curl does not follow is the answer.
+TEST_F(HttpClientTest, TheHeadHandedOverIsTheAnswersOwn) {
+  server.route("GET", "/found", FakeResponse{.body = "the file"});
+  server.route("GET", "/missing", FakeResponse{.status = 404, .body = "error page"});
+  struct Case {
+    std::string name;
+    FakeResponse first;
+    Seen seen;
+  };
+  std::vector<Case> cases;
+  for (int code = 300; code <= 308; ++code) {
+    // A 304 carries no body.
+    const std::string body = code == 304 ? "" : "moved";
+    cases.push_back({fmt::format("{} to a file", code),
+                     {.status = code, .headers = {{"Location", server.url("/found")}}, .body = body},
+                     {{200}, 8, "the file"}});
+    cases.push_back({fmt::format("{} to an error page", code),
+                     {.status = code, .headers = {{"Location", "/missing"}}, .body = body},
+                     {{404}, 10, "error page"}});
+  }
+  cases.push_back({"100 then 200", {.interim = {100}, .body = "ok"}, {{200}, 2, "ok"}});
+  cases.push_back({"103 then 200", {.interim = {103}, .body = "ok"}, {{200}, 2, "ok"}});
+  cases.push_back(
+      {"100 and 103 then 404", {.status = 404, .interim = {100, 103}, .body = "no"}, {{404}, 2, "no"}});
+  cases.push_back({"103 then a redirect",
+                   {.status = 307, .interim = {103}, .headers = {{"Location", "/found"}}},
+                   {{200}, 8, "the file"}});
+  cases.push_back({"302 with an empty Location",
+                   {.status = 302, .headers = {{"Location", ""}}, .body = "here"},
+                   {{302}, 4, "here"}});
+  cases.push_back({"302 without a Location", {.status = 302, .body = "here"}, {{302}, 4, "here"}});
+  auto client = make_client({.request_timeout = std::chrono::seconds(20)});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route("GET", "/start", c.first);
+    const auto [done, seen] = stream_of(client, "/start");
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
+// A redirect that is followed and then fails, or that is followed once too often, has no answer:
+// nothing reaches the receiver, so the failure is a missing response.
+TEST_F(HttpClientTest, AFollowedRedirectThatFailsHandsOverNoHead) {
+  std::string gone;
+  {
+    FakeHttpsServer closed;
+    gone = closed.url("/file");
+  }
+  server.route("GET", "/to-nowhere", FakeResponse{.status = 305, .headers = {{"Location", gone}}});
+  server.route("GET", "/loop", FakeResponse{.status = 306, .headers = {{"Location", "/loop"}}, .body = "x"});
+  auto client = make_client({.connect_timeout = std::chrono::seconds(5)});
+  for (const auto* path : {"/to-nowhere", "/loop"}) {
+    SCOPED_TRACE(path);
+    const auto [done, seen] = stream_of(client, path);
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().curl_code, 0) << done.error().message;
+    EXPECT_EQ(seen, Seen{});
+  }
+  EXPECT_EQ(server.requests().size(), 12u) << "the loop is followed 10 times";
+}
+
+// Behind a proxy named by the environment, the exchange goes through a CONNECT tunnel, and what the
+// receiver sees is the server's own answer, never the proxy's answer to CONNECT.
+TEST_F(HttpClientTest, BehindAProxyTheServersOwnHeadIsSeen) {
+  testing::ConnectProxy proxy;
+  server.route("GET", "/doc", FakeResponse{.body = "document"});
+  server.route("GET", "/old", FakeResponse{.status = 301, .headers = {{"Location", "/doc"}}});
+  for (const char* variable : {"https_proxy", "HTTPS_PROXY"}) {
+    SCOPED_TRACE(variable);
+    const testing::ScopedEnvironment environment(testing::proxy_settings({{variable, proxy.url()}}));
+    const auto tunnels = proxy.tunnels().size();
+    auto client = make_client();
+    EXPECT_EQ(stream_of(client, "/doc").second, (Seen{{200}, 8, "document"}));
+    EXPECT_EQ(stream_of(client, "/missing").second, (Seen{{404}, 0, ""}));
+    EXPECT_EQ(stream_of(client, "/old").second, (Seen{{200}, 8, "document"}));
+    EXPECT_EQ(proxy.tunnels().size(), tunnels + 1) << "one tunnel, kept for every request";
+  }
+  EXPECT_EQ(proxy.tunnels().back(), fmt::format("127.0.0.1:{}", server.port()));
+}
+
+// A host in the no-proxy list is reached directly, any other through the proxy.
+TEST_F(HttpClientTest, TheNoProxyListIsHonoured) {
+  testing::ConnectProxy proxy;
+  server.route("GET", "/doc", FakeResponse{.body = "document"});
+  const auto by_name = fmt::format("https://localhost:{}/doc", server.port());
+  for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+    SCOPED_TRACE(variable);
+    const testing::ScopedEnvironment environment(
+        testing::proxy_settings({{"https_proxy", proxy.url()}, {variable, "example.invalid,localhost"}}));
+    const auto tunnels = proxy.tunnels().size();
+    auto direct = make_client();
+    auto response = direct.send({.url = by_name});
+    ASSERT_TRUE(response) << response.error().message;
+    EXPECT_EQ(response->body, "document");
+    EXPECT_EQ(proxy.tunnels().size(), tunnels);
+
+    auto proxied = make_client();
+    EXPECT_EQ(stream_of(proxied, "/doc").second, (Seen{{200}, 8, "document"}));
+    EXPECT_EQ(proxy.tunnels().size(), tunnels + 1);
+  }
 }
 
 TEST_F(HttpClientTest, BodiesOutgrowingTheirLimitAreRefused) {

@@ -3,8 +3,6 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -39,14 +37,15 @@ struct Exchange {
   std::optional<OversizedBody> oversized{};
   std::exception_ptr failure{};
 
-  // The block of headers being read: its status, and whether it names a Location.
+  // The status of the block of headers being read.
   long block_status = 0;
-  bool block_redirects = false;
 
   // The head goes to the receiver once the final response's headers are in: a body that then
   // stalls before its first byte is a failed read of a response in hand, not a missing response.
-  // Redirect bodies never reach the write callback, so the first body byte (or the end of the
-  // exchange) belongs to the final response too, where a head had no blank line to end it.
+  // A redirect's head is held back until the transfer shows whether curl followed it: a next
+  // status line means it did, while the first body byte or the normal end of the exchange means it
+  // was the answer (curl never hands over the body of a redirect it follows). That same first
+  // byte or end also delivers a head that had no blank line to end it.
   bool deliver_head() {
     head_delivered = true;
     long status = 0;
@@ -74,17 +73,6 @@ struct Exchange {
   }
 };
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::ranges::equal(text.substr(0, prefix.size()), prefix,
-                            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
-// The statuses that curl, told to follow redirects, follows when the response names a Location.
-bool followed(long status) {
-  return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // Runs a step of one of curl's callbacks: nothing thrown may unwind through curl, and a step that
 // refuses stops the transfer (curl takes any answer but the length for a failure).
 template <class Step>
@@ -105,15 +93,12 @@ size_t read_header(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
       const auto space = line.find(' ');
       exchange.block_status = space == std::string_view::npos ? 0 : std::atol(line.data() + space + 1);
-      exchange.block_redirects = false;
-    } else if (starts_with_ignoring_case(line, "location:")) {
-      exchange.block_redirects = true;
     } else if (line.find_first_not_of("\r\n") == std::string_view::npos) {
-      // The end of a block: an interim answer (1xx) or a redirect that curl follows is not the
-      // final response; trailers after a body come once its head is delivered.
-      const bool final =
-          exchange.block_status >= 200 && !(exchange.block_redirects && followed(exchange.block_status));
-      if (final && !exchange.head_delivered) return exchange.deliver_head();
+      // The end of a block: an interim answer (1xx) is never the response, a redirect waits for
+      // the transfer to tell, and trailers after a body come once its head is delivered.
+      const bool redirect = exchange.block_status >= 300 && exchange.block_status <= 399;
+      if (exchange.block_status >= 200 && !redirect && !exchange.head_delivered)
+        return exchange.deliver_head();
     }
     return true;
   });
@@ -227,6 +212,9 @@ struct Client::State {
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    // Through a proxy from the environment (curl reads https_proxy and no_proxy itself), the
+    // proxy's answer to CONNECT is not the server's head and must not be taken for it.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (!options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
     if (options.connect_timeout) {
       curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));

@@ -119,7 +119,10 @@ struct ClientOptions {
 };
 
 // Called once per exchange with the final response's status, before any body chunk; returning
-// false ends the exchange without reading the body.
+// false ends the exchange without reading the body. The final response is the last of the
+// transfer: never an interim 1xx, nor a redirect that curl followed, nor a proxy's answer to
+// CONNECT. A redirect's head waits for its body or the end of the transfer to show that it is the
+// answer, so a transfer that fails before either hands over no head.
 using HeadHandler = std::function<bool(const ResponseHead&)>;
 // Called with each piece of the body as it arrives; returning false ends the exchange.
 using ChunkHandler = std::function<bool(std::string_view)>;
@@ -128,7 +131,8 @@ using ChunkHandler = std::function<bool(std::string_view)>;
 // client should serve a whole operation; a client belongs to one thread at a time. Redirects are
 // followed (at most 10), and only to https: a redirect never downgrades an exchange to clear text.
 // Server certificates are checked against the system's store, or against the bundle named by
-// SSL_CERT_FILE when that is set at creation.
+// SSL_CERT_FILE when that is set at creation. A proxy is taken from the environment as curl reads
+// it (https_proxy, no_proxy and their upper-case forms) and reached through a CONNECT tunnel.
 class Client {
  public:
   static std::expected<Client, HttpError> create(ClientOptions options = {});

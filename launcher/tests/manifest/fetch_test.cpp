@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "service_endpoints.hpp"
+#include "testing/connect_proxy.hpp"
 #include "testing/plain_http_server.hpp"
 #include "testing/service_server.hpp"
 
@@ -75,6 +76,22 @@ TEST_F(FetchManifest, ABodyThatIsNotAManifest) {
                      "mods": [{"path": "../../.bashrc"}]})"});
   EXPECT_EQ(failure<app_error::Manifest>(),
             "Manifest du serveur invalide : chemin non autorisé : ../../.bashrc");
+}
+
+// Behind a company's proxy the server's own answer decides, never the proxy's answer to CONNECT.
+TEST_F(FetchManifest, BehindAProxyTheServersStatusDecides) {
+  testing::ConnectProxy proxy;
+  const testing::ScopedEnvironment environment(testing::proxy_settings({{"https_proxy", proxy.url()}}));
+  serve({.body = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})"});
+  auto manifest = fetch_manifest();
+  ASSERT_TRUE(manifest) << manifest.error().diagnostic();
+  EXPECT_EQ(manifest->minecraft.version, "1.21");
+
+  serve({.status = 404, .body = "<html>introuvable</html>"});
+  EXPECT_EQ(failure<app_error::Network>(),
+            "Erreur réseau : le serveur a répondu 404 Not Found pour le manifest");
+  EXPECT_EQ(proxy.tunnels().size(), 2u);
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(FetchManifest, ACutBodyIsANetworkFailure) {
