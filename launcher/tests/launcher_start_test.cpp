@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher_channel.hpp"
+#include "instance/launcher_channel.hpp"
 #include "listening_process.hpp"
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"

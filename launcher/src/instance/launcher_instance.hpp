@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app_error.hpp"
+#include "instance/launcher_channel.hpp"
 #include "io/unique_fd.hpp"
-#include "launcher_channel.hpp"
 
 namespace launcher {
 

@@ -1,4 +1,4 @@
-#include "listener_owner.hpp"
+#include "instance/listener_owner.hpp"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>

@@ -1,4 +1,4 @@
-#include "launcher_channel.hpp"
+#include "instance/launcher_channel.hpp"
 
 #include <fmt/format.h>
 #include <sys/socket.h>
@@ -17,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-#include "listener_owner.hpp"
+#include "instance/listener_owner.hpp"
 
 namespace launcher {
 namespace {

@@ -1,4 +1,4 @@
-#include "launcher_instance.hpp"
+#include "instance/launcher_instance.hpp"
 
 #include <gtest/gtest.h>
 
