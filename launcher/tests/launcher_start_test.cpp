@@ -427,6 +427,29 @@ TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   EXPECT_EQ(visible_windows(display).size(), 1u);
 }
 
+// A program of another user opened launcher.lock while others could read it (as earlier versions
+// left it, in folders others may cross) and holds it: the player's launcher opens all the same, and
+// the channel keeps a second one out.
+TEST_F(LauncherStart, AnotherUsersHoldOnTheLockFileDoesNotKeepTheLauncherShut) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  const auto lock = data_dir() / "launcher.lock";
+  fs::create_directories(data_dir());
+  std::ofstream{lock};
+  for (const auto& open_to_others : {home_.path(), home_.path() / "data", data_dir(), lock})
+    fs::permissions(open_to_others, fs::perms(fs::is_directory(open_to_others) ? 0755 : 0644));
+  const launcher_test::ListeningProcess stranger(
+      {.names = {}, .stuck = false, .user = 65534, .locked = lock});
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << first->output();
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+}
+
 TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
   fs::create_directories(data_dir() / "launcher.lock");
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;

@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "instance/lock_holder.hpp"
 
 namespace launcher {
 namespace {
@@ -26,18 +29,34 @@ AppError os_error() {
 
 struct DirectoryLock {
   UniqueFd held{-1};
-  bool busy = false;  // another process holds it
+  bool busy = false;  // another process of this user holds it
   std::optional<AppError> failure;
 };
 
+// flock needs no more than a read-only open, so anyone who may read the lock file may hold it: the
+// player's own file, which earlier versions left readable by all, is narrowed to the player. Should
+// that fail, a holder of another user is still told apart when the file is locked.
+void keep_to_player(int lock) {
+  struct stat status {};
+  if (::fstat(lock, &status) == 0 && status.st_uid == ::geteuid() &&
+      (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    static_cast<void>(::fchmod(lock, S_IRUSR | S_IWUSR));
+}
+
 DirectoryLock lock_directory(const fs::path& data_dir) {
   // Opened, never written.
-  UniqueFd lock(::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  UniqueFd lock(
+      ::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (!lock.valid()) return {.failure = os_error()};
+  keep_to_player(lock.get());
   while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return {.busy = true, .failure = std::nullopt};
-    return {.failure = os_error()};
+    if (errno != EWOULDBLOCK) return {.failure = os_error()};
+    // A program of another user that opened the file before it was narrowed, or that owns it, is no
+    // launcher of the player's: the lock then guards nothing and the channel decides alone.
+    if (lock_holder(lock.get()) == LockHolder::Others)
+      return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
+    return {.busy = true, .failure = std::nullopt};
   }
   return {.held = std::move(lock), .busy = false, .failure = std::nullopt};
 }

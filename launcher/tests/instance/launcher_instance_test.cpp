@@ -1,10 +1,14 @@
 #include "instance/launcher_instance.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "listening_process.hpp"
 #include "testing/scratch_dir.hpp"
@@ -13,6 +17,10 @@ namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kPlayerOnly = fs::perms::owner_read | fs::perms::owner_write;
+constexpr uid_t kNobody = 65534;
 
 std::optional<LauncherInstance> claimed(const fs::path& data_dir) {
   auto claim = LauncherInstance::claim(data_dir);
@@ -48,7 +56,74 @@ TEST(LauncherInstance, ALaterStartAsksTheHolderToComeToTheFront) {
   const auto identity = directory_identity(scratch / "link");
   ASSERT_TRUE(identity);
   ask_to_come_to_front(*identity, 0, ask_deadline());
-  asked->get_future().wait();
+  EXPECT_EQ(asked->get_future().wait_for(30s), std::future_status::ready);
+}
+
+// A lock file that others could read, as earlier versions left it, or a new one: the player's alone
+// once claimed, so that no other user can open it to hold it.
+TEST(LauncherInstance, TheLockFileBecomesThePlayersAlone) {
+  for (const auto before :
+       std::vector<std::optional<fs::perms>>{std::nullopt, fs::perms(0644), fs::perms(0666)}) {
+    SCOPED_TRACE(before ? static_cast<int>(*before) : -1);
+    testing::ScratchDir scratch;
+    const auto lock = scratch / "data" / "launcher.lock";
+    if (before) {
+      fs::create_directories(lock.parent_path());
+      std::ofstream{lock};
+      fs::permissions(lock, *before);
+    }
+    const auto claim = claimed(lock.parent_path());
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(fs::status(lock).permissions(), kPlayerOnly);
+  }
+}
+
+struct StrangerOnTheLock {
+  const char* name;
+  bool file_is_theirs;  // their own file, which the player may open as well
+  bool every_name;      // they listen on every channel name of the folder too
+};
+
+// A program of another user (uid nobody) opens the lock file, read-only, and holds it. That is no
+// launcher of the player's: the channel decides alone, and a start it cannot guard says why.
+TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsNoLauncher) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's program is started as uid nobody, which needs root";
+  for (const auto& stranger : {StrangerOnTheLock{"on the player's file", false, false},
+                               StrangerOnTheLock{"on their own file", true, false},
+                               StrangerOnTheLock{"and on every name", false, true}}) {
+    SCOPED_TRACE(stranger.name);
+    testing::ScratchDir scratch;
+    fs::permissions(scratch.path(), fs::perms(0755));
+    const auto data = scratch / "data";
+    const auto lock = data / "launcher.lock";
+    fs::create_directories(data);
+    std::ofstream{lock};
+    fs::permissions(lock, fs::perms(stranger.file_is_theirs ? 0666 : 0644));
+    if (stranger.file_is_theirs) {
+      ASSERT_EQ(::chown(lock.c_str(), kNobody, kNobody), 0);
+    }
+    const auto identity = directory_identity(data);
+    ASSERT_TRUE(identity);
+    std::vector<std::string> names;
+    if (stranger.every_name)
+      for (int index = 0; index < kChannelNames; ++index) names.push_back(channel_name(*identity, index));
+    const launcher_test::ListeningProcess holding(
+        {.names = names, .stuck = false, .user = kNobody, .locked = lock});
+
+    auto claim = LauncherInstance::claim(data);
+    if (stranger.every_name) {
+      ASSERT_FALSE(claim) << "neither guard can be had";
+      EXPECT_NE(claim.error().display().find("launcher.lock : tenu par un programme d'un autre utilisateur"),
+                std::string::npos)
+          << claim.error().display();
+      continue;
+    }
+    ASSERT_TRUE(claim) << claim.error().display();
+    ASSERT_TRUE(*claim) << "the start went on, guarded by the channel";
+    EXPECT_FALSE(claimed(data)) << "and the channel keeps a second start out";
+    // Another user's file is theirs to keep as it is.
+    EXPECT_EQ(fs::status(lock).permissions(), stranger.file_is_theirs ? fs::perms(0666) : kPlayerOnly);
+  }
 }
 
 // Programs of this user hold names 0, 2 and 3 of the directory and answer nobody, and the lock file
