@@ -267,7 +267,7 @@ std::vector<std::string> channel_names(const fs::path& data_dir) {
   if (!identity) throw std::runtime_error("the data directory has no identity");
   std::vector<std::string> names;
   for (int index = 0; index < launcher::kChannelNames; ++index)
-    names.push_back(launcher::channel_name(*identity, index));
+    names.push_back(launcher::channel_name(launcher::folder_key(*identity), index));
   return names;
 }
 
@@ -338,6 +338,30 @@ TEST_F(LauncherStart, ADeletedLockFileDoesNotLetASecondLauncherIn) {
   EXPECT_EQ(first->wait_exit(0ms), std::nullopt);
   EXPECT_EQ(visible_windows(display).size(), 1u);
 }
+
+class LauncherStartAfterTheFolderMoved : public LauncherStart, public ::testing::WithParamInterface<bool> {};
+
+// A backup moves the data folder away while its launcher runs, and a restore may put a copy in its
+// place. The launcher goes on working by its path, so a start on that path must meet it.
+TEST_P(LauncherStartAfterTheFolderMoved, TheNextStartOnItsPathBringsItForward) {
+  testing::XvfbDisplay display({.window_manager = true});
+  auto first = start(display, "first.log");
+  const auto window = minimise_started_window(display, *first);
+  ASSERT_TRUE(window) << first->output();
+  const auto backup = home_.path() / "backup";
+  fs::rename(data_dir(), backup);
+  if (GetParam()) fs::copy(backup, data_dir(), fs::copy_options::recursive);
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  expect_brought_forward(display, *window, *first);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << "the first launcher goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartAfterTheFolderMoved, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AndACopyPutInItsPlace" : "Away");
+                         });
 
 class LauncherStartBesideAStoppedLauncher : public LauncherStart,
                                             public ::testing::WithParamInterface<bool> {};

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -70,24 +71,29 @@ std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& chan
                      lock.failure->display(), channel_reason);
 }
 
-// Until `stop` is signalled: every connection from a program of the same user asks for the front.
-void serve(int listening, int stop, const std::function<void()>& come_to_front) {
+// Until `stop` is signalled: every connection from a program of the same user, on either listening
+// socket (an invalid one is left out by poll), asks for the front.
+void serve(int listening, int listening_by_path, int stop, const std::function<void()>& come_to_front) {
   const uid_t self = ::geteuid();
   while (true) {
-    pollfd watched[] = {{.fd = listening, .events = POLLIN, .revents = 0},
-                        {.fd = stop, .events = POLLIN, .revents = 0}};
-    if (::poll(watched, 2, -1) < 0) {
+    pollfd watched[] = {{.fd = stop, .events = POLLIN, .revents = 0},
+                        {.fd = listening, .events = POLLIN, .revents = 0},
+                        {.fd = listening_by_path, .events = POLLIN, .revents = 0}};
+    if (::poll(watched, 3, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (watched[1].revents != 0) return;
-    const UniqueFd peer(::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC));
-    if (!peer.valid()) continue;
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-        credentials.uid == self)
-      come_to_front();
+    if (watched[0].revents != 0) return;
+    for (const auto& ready : std::span(watched).subspan(1)) {
+      if (ready.revents == 0) continue;
+      const UniqueFd peer(::accept4(ready.fd, nullptr, nullptr, SOCK_CLOEXEC));
+      if (!peer.valid()) continue;
+      ucred credentials{};
+      socklen_t size = sizeof credentials;
+      if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+          credentials.uid == self)
+        come_to_front();
+    }
   }
 }
 
@@ -98,32 +104,42 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
   // cannot be made holds no launcher, and setup says why it cannot be made.
   std::error_code ec;
   fs::create_directories(data_dir, ec);
-  if (ec) return std::optional<LauncherInstance>(LauncherInstance(UniqueFd(-1), UniqueFd(-1)));
+  if (ec) return std::optional<LauncherInstance>(LauncherInstance(UniqueFd(-1), UniqueFd(-1), UniqueFd(-1)));
   const auto identity = directory_identity(data_dir);
   if (!identity) return app_fail(identity.error());
   // One deadline for all the asking of this start, however many names it asks.
   const auto deadline = ask_deadline();
   // The channel first: a later start that meets the running launcher there touches nothing on disk,
   // not even where the lock file was deleted under it.
-  auto channel = claim_channel(*identity, deadline);
+  const auto folder = folder_key(*identity);
+  auto channel = claim_channel(folder, deadline);
   if (channel.held_by_ours) {
     // A holder of ours that does not answer may be a stopped launcher, or a program beside the
     // launcher that listens on a later name.
-    if (!channel.front_asked) ask_to_come_to_front(*identity, channel.unasked, deadline);
+    if (!channel.front_asked) ask_to_come_to_front(folder, channel.unasked, deadline);
+    return std::optional<LauncherInstance>();
+  }
+  // A launcher whose folder was moved away goes on working by its path, in whatever folder is there
+  // now: this one. Without a free name of the path the folder's guards still hold.
+  const auto path = path_key(data_dir);
+  auto by_path = claim_channel(path, deadline);
+  if (by_path.held_by_ours) {
+    if (!by_path.front_asked) ask_to_come_to_front(path, by_path.unasked, deadline);
     return std::optional<LauncherInstance>();
   }
   auto lock = lock_directory(data_dir);
   if (lock.busy) {
-    // The holder answers on a name not asked yet, or not at all; this start's own name is let go.
+    // The holder answers on a name not asked yet, or not at all; this start's own names are let go.
     channel.listening = UniqueFd(-1);
-    ask_to_come_to_front(*identity, channel.unasked, deadline);
+    by_path.listening = UniqueFd(-1);
+    ask_to_come_to_front(folder, channel.unasked, deadline);
     return std::optional<LauncherInstance>();
   }
   // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
   if (!lock.held.valid() && (!channel.listening.valid() || channel.passed_silent))
     return app_fail(app_error::Other{unguarded_reason(lock, channel)});
   return std::optional<LauncherInstance>(
-      LauncherInstance(std::move(lock.held), std::move(channel.listening)));
+      LauncherInstance(std::move(lock.held), std::move(channel.listening), std::move(by_path.listening)));
 }
 
 LauncherInstance::~LauncherInstance() {
@@ -134,13 +150,14 @@ LauncherInstance::~LauncherInstance() {
 }
 
 AppResult<void> LauncherInstance::listen(std::function<void()> come_to_front) {
-  if (!listening_.valid()) return {};
+  if (!listening_.valid() && !listening_by_path_.valid()) return {};
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
   if (!stop.valid()) return app_fail(os_error());
   try {
-    listener_ =
-        std::thread([listening = listening_.get(), stop = stop.get(),
-                     come_to_front = std::move(come_to_front)] { serve(listening, stop, come_to_front); });
+    listener_ = std::thread([listening = listening_.get(), listening_by_path = listening_by_path_.get(),
+                             stop = stop.get(), come_to_front = std::move(come_to_front)] {
+      serve(listening, listening_by_path, stop, come_to_front);
+    });
   } catch (const std::system_error& e) {
     return app_fail(e.code());
   }

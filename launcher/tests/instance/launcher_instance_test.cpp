@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
-#include <future>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,28 @@ using namespace std::chrono_literals;
 
 constexpr auto kPlayerOnly = fs::perms::owner_read | fs::perms::owner_write;
 constexpr uid_t kNobody = 65534;
+
+// The requests to come to the front that a claim's listener got, by later starts.
+class FrontRequests {
+ public:
+  static std::function<void()> listener(const std::shared_ptr<FrontRequests>& requests) {
+    return [requests] {
+      const std::lock_guard lock(requests->mutex_);
+      ++requests->count_;
+      requests->changed_.notify_all();
+    };
+  }
+  // True once `count` requests in all have come, within a bound for a slow machine.
+  bool reach(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, [&] { return count_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+};
 
 std::optional<LauncherInstance> claimed(const fs::path& data_dir) {
   auto claim = LauncherInstance::claim(data_dir);
@@ -48,15 +72,34 @@ TEST(LauncherInstance, ALaterStartAsksTheHolderToComeToTheFront) {
   testing::ScratchDir scratch;
   auto first = claimed(scratch / "data");
   ASSERT_TRUE(first);
-  auto asked = std::make_shared<std::promise<void>>();
-  ASSERT_TRUE(first->listen([asked] { asked->set_value(); }));
+  const auto requests = std::make_shared<FrontRequests>();
+  ASSERT_TRUE(first->listen(FrontRequests::listener(requests)));
 
   // Through a symbolic link, as a later start would name it.
   fs::create_directory_symlink(scratch / "data", scratch / "link");
   const auto identity = directory_identity(scratch / "link");
   ASSERT_TRUE(identity);
-  ask_to_come_to_front(*identity, 0, ask_deadline());
-  EXPECT_EQ(asked->get_future().wait_for(30s), std::future_status::ready);
+  ask_to_come_to_front(folder_key(*identity), 0, ask_deadline());
+  EXPECT_TRUE(requests->reach(1));
+}
+
+// A backup or a restore moves the folder away while its launcher runs, which goes on working by its
+// path: a start on that path, where a new folder is made, still meets that launcher.
+TEST(LauncherInstance, AFolderMovedAwayLeavesItsPathToItsLauncher) {
+  testing::ScratchDir scratch;
+  const auto data = scratch / "data";
+  auto first = claimed(data);
+  ASSERT_TRUE(first);
+  const auto requests = std::make_shared<FrontRequests>();
+  ASSERT_TRUE(first->listen(FrontRequests::listener(requests)));
+  fs::rename(data, scratch / "backup");
+
+  EXPECT_FALSE(claimed(data)) << "a new folder on the running launcher's path";
+  EXPECT_TRUE(requests->reach(1));
+  EXPECT_FALSE(claimed(scratch / "backup")) << "the folder it holds, wherever it went";
+  EXPECT_TRUE(requests->reach(2));
+  first.reset();
+  EXPECT_TRUE(claimed(data));
 }
 
 // A lock file that others could read, as earlier versions left it, or a new one: the player's alone
@@ -106,7 +149,8 @@ TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsNoLauncher) {
     ASSERT_TRUE(identity);
     std::vector<std::string> names;
     if (stranger.every_name)
-      for (int index = 0; index < kChannelNames; ++index) names.push_back(channel_name(*identity, index));
+      for (int index = 0; index < kChannelNames; ++index)
+        names.push_back(channel_name(folder_key(*identity), index));
     const launcher_test::ListeningProcess holding(
         {.names = names, .stuck = false, .user = kNobody, .locked = lock});
 
@@ -136,7 +180,8 @@ TEST(LauncherInstance, AllTheAskingOfAStartSharesOneDeadline) {
   const auto identity = directory_identity(data);
   ASSERT_TRUE(identity);
   const launcher_test::ListeningProcess silent(
-      {.names = {channel_name(*identity, 0), channel_name(*identity, 2), channel_name(*identity, 3)},
+      {.names = {channel_name(folder_key(*identity), 0), channel_name(folder_key(*identity), 2),
+                 channel_name(folder_key(*identity), 3)},
        .stuck = true,
        .user = std::nullopt,
        .locked = data / "launcher.lock"});
