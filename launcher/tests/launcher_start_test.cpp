@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher_channel.hpp"
+#include "instance/launcher_channel.hpp"
 #include "listening_process.hpp"
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
@@ -267,7 +267,7 @@ std::vector<std::string> channel_names(const fs::path& data_dir) {
   if (!identity) throw std::runtime_error("the data directory has no identity");
   std::vector<std::string> names;
   for (int index = 0; index < launcher::kChannelNames; ++index)
-    names.push_back(launcher::channel_name(*identity, index));
+    names.push_back(launcher::channel_name(launcher::folder_key(*identity), index));
   return names;
 }
 
@@ -338,6 +338,30 @@ TEST_F(LauncherStart, ADeletedLockFileDoesNotLetASecondLauncherIn) {
   EXPECT_EQ(first->wait_exit(0ms), std::nullopt);
   EXPECT_EQ(visible_windows(display).size(), 1u);
 }
+
+class LauncherStartAfterTheFolderMoved : public LauncherStart, public ::testing::WithParamInterface<bool> {};
+
+// A backup moves the data folder away while its launcher runs, and a restore may put a copy in its
+// place. The launcher goes on working by its path, so a start on that path must meet it.
+TEST_P(LauncherStartAfterTheFolderMoved, TheNextStartOnItsPathBringsItForward) {
+  testing::XvfbDisplay display({.window_manager = true});
+  auto first = start(display, "first.log");
+  const auto window = minimise_started_window(display, *first);
+  ASSERT_TRUE(window) << first->output();
+  const auto backup = home_.path() / "backup";
+  fs::rename(data_dir(), backup);
+  if (GetParam()) fs::copy(backup, data_dir(), fs::copy_options::recursive);
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  expect_brought_forward(display, *window, *first);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << "the first launcher goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartAfterTheFolderMoved, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AndACopyPutInItsPlace" : "Away");
+                         });
 
 class LauncherStartBesideAStoppedLauncher : public LauncherStart,
                                             public ::testing::WithParamInterface<bool> {};
@@ -420,6 +444,29 @@ TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   testing::XvfbDisplay display;
   auto first = start(display, "first.log");
   ASSERT_TRUE(first->wait_for_output(kBootstrapped, 60s)) << first->output();
+
+  auto second = start(display, "second.log");
+  expect_handed_over(*second);
+  EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << first->output();
+  EXPECT_EQ(visible_windows(display).size(), 1u);
+}
+
+// A program of another user opened launcher.lock while others could read it (as earlier versions
+// left it, in folders others may cross) and holds it: the player's launcher opens all the same, and
+// the channel keeps a second one out.
+TEST_F(LauncherStart, AnotherUsersHoldOnTheLockFileDoesNotKeepTheLauncherShut) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  const auto lock = data_dir() / "launcher.lock";
+  fs::create_directories(data_dir());
+  std::ofstream{lock};
+  for (const auto& open_to_others : {home_.path(), home_.path() / "data", data_dir(), lock})
+    fs::permissions(open_to_others, fs::perms(fs::is_directory(open_to_others) ? 0755 : 0644));
+  const launcher_test::ListeningProcess stranger(
+      {.names = {}, .stuck = false, .user = 65534, .locked = lock});
+  testing::XvfbDisplay display;
+  auto first = start(display, "first.log");
+  ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
+  EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   auto second = start(display, "second.log");
   expect_handed_over(*second);

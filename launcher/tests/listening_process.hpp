@@ -1,5 +1,6 @@
-// A program that listens on abstract socket names, started for the tests of the directory's
-// channel: another user's (uid nobody, which needs root to start) or one of this user's.
+// A program that listens on abstract socket names and may hold a lock file, started for the tests
+// of the directory's guards: another user's (uid nobody, which needs root to start) or one of this
+// user's.
 #pragma once
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ struct Listening {
   bool stuck = false;
   // Runs as this user instead of the test's.
   std::optional<uid_t> user;
-  // A file it holds an exclusive flock on, as a launcher holds its lock file.
+  // A file it opens (as `user`) and holds an exclusive flock on, as a launcher holds its lock file.
   std::optional<std::filesystem::path> locked;
 };
 
@@ -48,11 +49,12 @@ class ListeningProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
+      if (what.user && (::setgid(*what.user) != 0 || ::setuid(*what.user) != 0)) ::_exit(1);
       if (what.locked) {
-        const int lock = ::open(what.locked->c_str(), O_RDWR | O_CREAT, 0666);
+        // Read-only is enough for flock: anyone who may read the file may hold it.
+        const int lock = ::open(what.locked->c_str(), O_RDONLY | O_CREAT, 0644);
         if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
       }
-      if (what.user && (::setgid(*what.user) != 0 || ::setuid(*what.user) != 0)) ::_exit(1);
       for (const auto& [address, length] : addresses) {
         const auto* raw = reinterpret_cast<const sockaddr*>(&address);
         const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -18,10 +18,12 @@ namespace launcher {
 // the directory. Binding a name is atomic and the kernel frees it when its process ends, so the
 // channel is also a guard of the directory that needs nothing on disk.
 //
-// Any program may bind any abstract name, so the directory has a few names, tried in order: one
-// held by another user's program is passed over. A connection is the request to come to the front;
-// a holder is told apart by the credentials of the connected socket, never by its name alone, or,
-// when its queue is full and it answers nobody, by the owner the kernel reports for it.
+// A launcher listens under two keys: the folder's identity, which every path to the folder meets,
+// and the path it works by, which a folder put in the place of its own (after a backup moved it
+// away, say) meets. Any program may bind any abstract name, so each key has a few names, tried in
+// order: one held by another user's program is passed over. A connection is the request to come to
+// the front; a holder is told apart by the credentials of the connected socket, never by its name
+// alone, or, when its queue is full and it answers nobody, by the owner the kernel reports for it.
 inline constexpr int kChannelNames = 4;
 
 // What names a directory whatever the path that leads to it: a symbolic link, another spelling or a
@@ -34,8 +36,19 @@ struct DirectoryIdentity {
 // The identity of an existing directory, links followed.
 std::expected<DirectoryIdentity, std::error_code> directory_identity(const std::filesystem::path& directory);
 
-// The abstract name number `index` (from 0) of the directory, without its leading zero byte.
-std::string channel_name(const DirectoryIdentity& directory, int index);
+// What the names of one key are made from.
+struct ChannelKey {
+  std::string base;
+};
+
+// The key of the folder itself, whatever path leads to it.
+ChannelKey folder_key(const DirectoryIdentity& directory);
+
+// The key of the path a launcher works by, made absolute and normal, whatever folder is there.
+ChannelKey path_key(const std::filesystem::path& directory);
+
+// The abstract name number `index` (from 0) of the key, without its leading zero byte.
+std::string channel_name(const ChannelKey& key, int index);
 
 using AskDeadline = std::chrono::steady_clock::time_point;
 
@@ -47,7 +60,7 @@ AskDeadline ask_deadline();
 struct ChannelClaim {
   // Bound and listening, or invalid when no name could be had.
   launch_core::UniqueFd listening{-1};
-  // A listener of this user holds a name of the directory: another launcher runs on it.
+  // A listener of this user holds a name of the key: another launcher runs on it.
   bool held_by_ours = false;
   // That listener answered and has been asked to come to the front; one whose queue stayed full
   // has not.
@@ -61,13 +74,13 @@ struct ChannelClaim {
   int unasked = kChannelNames;
 };
 
-// Binds the first name of the directory that is free, asking the holder of each name in use who it
-// is on the way. Waits until `deadline` at most for the names that do not answer.
-ChannelClaim claim_channel(const DirectoryIdentity& directory, AskDeadline deadline);
+// Binds the first name of the key that is free, asking the holder of each name in use who it is on
+// the way. Waits until `deadline` at most for the names that do not answer.
+ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline);
 
-// Asks the launcher of this user that holds the directory to come to the front, through the first
-// of its names from `first` on whose listener is of this user and answers. Does not wait for it to
-// come, and until `deadline` at most for the names whose queue is full.
-void ask_to_come_to_front(const DirectoryIdentity& directory, int first, AskDeadline deadline);
+// Asks the launcher of this user that holds the key to come to the front, through the first of its
+// names from `first` on whose listener is of this user and answers. Does not wait for it to come,
+// and until `deadline` at most for the names whose queue is full.
+void ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline);
 
 }  // namespace launcher

@@ -1,4 +1,4 @@
-#include "launcher_channel.hpp"
+#include "instance/launcher_channel.hpp"
 
 #include <fmt/format.h>
 #include <sys/socket.h>
@@ -17,7 +17,8 @@
 #include <system_error>
 #include <thread>
 
-#include "listener_owner.hpp"
+#include "instance/listener_owner.hpp"
+#include "io/hash.hpp"
 
 namespace launcher {
 namespace {
@@ -37,8 +38,8 @@ struct ChannelAddress {
   socklen_t length = 0;
 };
 
-ChannelAddress channel_address(const DirectoryIdentity& directory, int index) {
-  const auto name = channel_name(directory, index);
+ChannelAddress channel_address(const ChannelKey& key, int index) {
+  const auto name = channel_name(key, index);
   ChannelAddress channel;
   channel.address.sun_family = AF_UNIX;
   // A leading zero byte puts the name in the abstract namespace: no file, gone with its process.
@@ -93,8 +94,8 @@ Answer ask(const ChannelAddress& channel, std::string_view name, AskDeadline dea
   return credentials.uid == ::geteuid() ? Answer::Ours : Answer::Stranger;
 }
 
-Answer ask(const DirectoryIdentity& directory, int index, AskDeadline deadline) {
-  return ask(channel_address(directory, index), channel_name(directory, index), deadline);
+Answer ask(const ChannelKey& key, int index, AskDeadline deadline) {
+  return ask(channel_address(key, index), channel_name(key, index), deadline);
 }
 
 }  // namespace
@@ -107,20 +108,33 @@ std::expected<DirectoryIdentity, std::error_code> directory_identity(const fs::p
   return DirectoryIdentity{.device = status.st_dev, .inode = status.st_ino};
 }
 
-std::string channel_name(const DirectoryIdentity& directory, int index) {
-  auto name = fmt::format("thornvale-launcher/{:x}/{:x}", directory.device, directory.inode);
-  if (index > 0) name += fmt::format("/{}", index);
-  return name;
+ChannelKey folder_key(const DirectoryIdentity& directory) {
+  return {fmt::format("thornvale-launcher/{:x}/{:x}", directory.device, directory.inode)};
+}
+
+ChannelKey path_key(const fs::path& directory) {
+  // Hashed: an abstract name holds 107 bytes, a path many more.
+  std::error_code ec;
+  auto path = fs::absolute(directory, ec).lexically_normal();
+  if (ec) path = directory.lexically_normal();
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  launch_core::Sha1 hash;
+  hash.update(path.native());
+  return {"thornvale-launcher/path/" + hash.hex_digest()};
+}
+
+std::string channel_name(const ChannelKey& key, int index) {
+  return index > 0 ? fmt::format("{}/{}", key.base, index) : key.base;
 }
 
 AskDeadline ask_deadline() {
   return Clock::now() + kAnswerTime;
 }
 
-ChannelClaim claim_channel(const DirectoryIdentity& directory, AskDeadline deadline) {
+ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline) {
   ChannelClaim claim;
   for (int index = 0; index < kChannelNames; ++index) {
-    const auto channel = channel_address(directory, index);
+    const auto channel = channel_address(key, index);
     while (true) {
       auto bound = bind_listening(channel);
       if (bound) {
@@ -133,7 +147,7 @@ ChannelClaim claim_channel(const DirectoryIdentity& directory, AskDeadline deadl
         claim.unasked = index;
         return claim;
       }
-      const auto answer = ask(directory, index, deadline);
+      const auto answer = ask(key, index, deadline);
       if (answer == Answer::Ours || answer == Answer::OursSilent) {
         claim.held_by_ours = true;
         claim.front_asked = answer == Answer::Ours;
@@ -150,9 +164,9 @@ ChannelClaim claim_channel(const DirectoryIdentity& directory, AskDeadline deadl
   return claim;
 }
 
-void ask_to_come_to_front(const DirectoryIdentity& directory, int first, AskDeadline deadline) {
+void ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline) {
   for (int index = first; index < kChannelNames; ++index)
-    if (ask(directory, index, deadline) == Answer::Ours) return;
+    if (ask(key, index, deadline) == Answer::Ours) return;
 }
 
 }  // namespace launcher

@@ -1,4 +1,4 @@
-#include "listener_owner.hpp"
+#include "instance/listener_owner.hpp"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -59,6 +59,13 @@ std::optional<uid_t> owner_if_named(const nlmsghdr& message, const std::string& 
   return named ? owner : std::nullopt;
 }
 
+// NLMSG_OK, whose own expansion compares the unsigned length of the message with the signed count
+// of bytes left.
+bool whole(const nlmsghdr* message, int left) {
+  return left >= static_cast<int>(sizeof(nlmsghdr)) && message->nlmsg_len >= sizeof(nlmsghdr) &&
+         message->nlmsg_len <= static_cast<unsigned>(left);
+}
+
 }  // namespace
 
 std::optional<uid_t> abstract_listener_owner(std::string_view name) {
@@ -74,7 +81,7 @@ std::optional<uid_t> abstract_listener_owner(std::string_view name) {
     if (received < 0 && errno == EINTR) continue;
     if (received <= 0) return std::nullopt;
     int left = static_cast<int>(received);
-    for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(message, left);
+    for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer.data()); whole(message, left);
          message = NLMSG_NEXT(message, left)) {
       if (message->nlmsg_type == NLMSG_DONE) return found;
       if (message->nlmsg_type == NLMSG_ERROR) return std::nullopt;

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app_error.hpp"
+#include "instance/launcher_channel.hpp"
 #include "io/unique_fd.hpp"
-#include "launcher_channel.hpp"
 
 namespace launcher {
 
@@ -16,9 +16,14 @@ namespace launcher {
 //
 // Two guards, both released by the kernel however the process ends, so a launcher that was killed
 // never blocks the next start: the directory's channel (launcher_channel.hpp), whose listener brings
-// the window to the front, and an exclusive flock on "launcher.lock" in the directory. Each covers
-// a fault of the other: the lock file may be impossible to make or lock, or deleted while its
-// launcher runs; the channel's names may be taken by another user's programs.
+// the window to the front, and an exclusive flock on "launcher.lock" in the directory, a file of the
+// player's alone. Each covers a fault of the other: the lock file may be impossible to make or lock,
+// deleted while its launcher runs, or held by another user's program that opened it before it was
+// the player's alone; the channel's names may be taken by another user's programs.
+//
+// The channel also answers under the name of the path the launcher works by: a folder moved away
+// under it, and another made in its place, would otherwise let a second launcher work by the same
+// path.
 class LauncherInstance {
  public:
   // Claims the data directory (making it when missing): the claim, or none when another launcher of
@@ -31,20 +36,24 @@ class LauncherInstance {
   LauncherInstance& operator=(LauncherInstance&&) = delete;
   ~LauncherInstance();
 
-  // True when every name of the channel was taken: this launcher is guarded by its lock file alone
-  // and a later start cannot bring it to the front.
+  // True when every name of the folder's channel was taken: this launcher is guarded by its lock
+  // file alone and a later start cannot bring it to the front, unless through the same path.
   bool guarded_by_lock_alone() const { return lock_.valid() && !listening_.valid(); }
 
-  // Calls `come_to_front` on a thread of its own for each later start on the same directory, until
-  // the claim is dropped. Does nothing without a channel.
+  // Calls `come_to_front` on a thread of its own for each later start on the same directory or path,
+  // until the claim is dropped. Does nothing without a channel.
   AppResult<void> listen(std::function<void()> come_to_front);
 
  private:
-  LauncherInstance(launch_core::UniqueFd lock, launch_core::UniqueFd listening)
-      : lock_(std::move(lock)), listening_(std::move(listening)) {}
+  LauncherInstance(launch_core::UniqueFd lock, launch_core::UniqueFd listening,
+                   launch_core::UniqueFd listening_by_path)
+      : lock_(std::move(lock)),
+        listening_(std::move(listening)),
+        listening_by_path_(std::move(listening_by_path)) {}
 
   launch_core::UniqueFd lock_;
   launch_core::UniqueFd listening_;
+  launch_core::UniqueFd listening_by_path_;
   launch_core::UniqueFd stop_{-1};
   std::thread listener_;
 };

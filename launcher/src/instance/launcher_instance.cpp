@@ -1,0 +1,168 @@
+#include "instance/launcher_instance.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "instance/lock_holder.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using launch_core::UniqueFd;
+
+AppError os_error() {
+  return AppError(std::error_code(errno, std::system_category()));
+}
+
+struct DirectoryLock {
+  UniqueFd held{-1};
+  bool busy = false;  // another process of this user holds it
+  std::optional<AppError> failure;
+};
+
+// flock needs no more than a read-only open, so anyone who may read the lock file may hold it: the
+// player's own file, which earlier versions left readable by all, is narrowed to the player. Should
+// that fail, a holder of another user is still told apart when the file is locked.
+void keep_to_player(int lock) {
+  struct stat status {};
+  if (::fstat(lock, &status) == 0 && status.st_uid == ::geteuid() &&
+      (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    static_cast<void>(::fchmod(lock, S_IRUSR | S_IWUSR));
+}
+
+DirectoryLock lock_directory(const fs::path& data_dir) {
+  // Opened, never written.
+  UniqueFd lock(
+      ::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!lock.valid()) return {.failure = os_error()};
+  keep_to_player(lock.get());
+  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return {.failure = os_error()};
+    // A program of another user that opened the file before it was narrowed, or that owns it, is no
+    // launcher of the player's: the lock then guards nothing and the channel decides alone.
+    if (lock_holder(lock.get()) == LockHolder::Others)
+      return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
+    return {.busy = true, .failure = std::nullopt};
+  }
+  return {.held = std::move(lock), .busy = false, .failure = std::nullopt};
+}
+
+std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& channel) {
+  const auto channel_reason =
+      channel.passed_silent
+          ? std::string("un nom du canal du dossier est tenu par un programme qui ne répond pas")
+          : channel.failure->display();
+  return fmt::format("le dossier de données ne peut pas être gardé : launcher.lock : {} ; {}",
+                     lock.failure->display(), channel_reason);
+}
+
+// Until `stop` is signalled: every connection from a program of the same user, on either listening
+// socket (an invalid one is left out by poll), asks for the front.
+void serve(int listening, int listening_by_path, int stop, const std::function<void()>& come_to_front) {
+  const uid_t self = ::geteuid();
+  while (true) {
+    pollfd watched[] = {{.fd = stop, .events = POLLIN, .revents = 0},
+                        {.fd = listening, .events = POLLIN, .revents = 0},
+                        {.fd = listening_by_path, .events = POLLIN, .revents = 0}};
+    if (::poll(watched, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (watched[0].revents != 0) return;
+    for (const auto& ready : std::span(watched).subspan(1)) {
+      if (ready.revents == 0) continue;
+      const UniqueFd peer(::accept4(ready.fd, nullptr, nullptr, SOCK_CLOEXEC));
+      if (!peer.valid()) continue;
+      ucred credentials{};
+      socklen_t size = sizeof credentials;
+      if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+          credentials.uid == self)
+        come_to_front();
+    }
+  }
+}
+
+}  // namespace
+
+AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::path& data_dir) {
+  // The channel is named from the directory itself, which must therefore exist; a directory that
+  // cannot be made holds no launcher, and setup says why it cannot be made.
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  if (ec) return std::optional<LauncherInstance>(LauncherInstance(UniqueFd(-1), UniqueFd(-1), UniqueFd(-1)));
+  const auto identity = directory_identity(data_dir);
+  if (!identity) return app_fail(identity.error());
+  // One deadline for all the asking of this start, however many names it asks.
+  const auto deadline = ask_deadline();
+  // The channel first: a later start that meets the running launcher there touches nothing on disk,
+  // not even where the lock file was deleted under it.
+  const auto folder = folder_key(*identity);
+  auto channel = claim_channel(folder, deadline);
+  if (channel.held_by_ours) {
+    // A holder of ours that does not answer may be a stopped launcher, or a program beside the
+    // launcher that listens on a later name.
+    if (!channel.front_asked) ask_to_come_to_front(folder, channel.unasked, deadline);
+    return std::optional<LauncherInstance>();
+  }
+  // A launcher whose folder was moved away goes on working by its path, in whatever folder is there
+  // now: this one. Without a free name of the path the folder's guards still hold.
+  const auto path = path_key(data_dir);
+  auto by_path = claim_channel(path, deadline);
+  if (by_path.held_by_ours) {
+    if (!by_path.front_asked) ask_to_come_to_front(path, by_path.unasked, deadline);
+    return std::optional<LauncherInstance>();
+  }
+  auto lock = lock_directory(data_dir);
+  if (lock.busy) {
+    // The holder answers on a name not asked yet, or not at all; this start's own names are let go.
+    channel.listening = UniqueFd(-1);
+    by_path.listening = UniqueFd(-1);
+    ask_to_come_to_front(folder, channel.unasked, deadline);
+    return std::optional<LauncherInstance>();
+  }
+  // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
+  if (!lock.held.valid() && (!channel.listening.valid() || channel.passed_silent))
+    return app_fail(app_error::Other{unguarded_reason(lock, channel)});
+  return std::optional<LauncherInstance>(
+      LauncherInstance(std::move(lock.held), std::move(channel.listening), std::move(by_path.listening)));
+}
+
+LauncherInstance::~LauncherInstance() {
+  if (!listener_.joinable()) return;
+  const std::uint64_t one = 1;
+  static_cast<void>(::write(stop_.get(), &one, sizeof one));
+  listener_.join();
+}
+
+AppResult<void> LauncherInstance::listen(std::function<void()> come_to_front) {
+  if (!listening_.valid() && !listening_by_path_.valid()) return {};
+  UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+  if (!stop.valid()) return app_fail(os_error());
+  try {
+    listener_ = std::thread([listening = listening_.get(), listening_by_path = listening_by_path_.get(),
+                             stop = stop.get(), come_to_front = std::move(come_to_front)] {
+      serve(listening, listening_by_path, stop, come_to_front);
+    });
+  } catch (const std::system_error& e) {
+    return app_fail(e.code());
+  }
+  stop_ = std::move(stop);
+  return {};
+}
+
+}  // namespace launcher

@@ -1,0 +1,196 @@
+#include "instance/launcher_instance.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "listening_process.hpp"
+#include "testing/scratch_dir.hpp"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kPlayerOnly = fs::perms::owner_read | fs::perms::owner_write;
+constexpr uid_t kNobody = 65534;
+
+// The requests to come to the front that a claim's listener got, by later starts.
+class FrontRequests {
+ public:
+  static std::function<void()> listener(const std::shared_ptr<FrontRequests>& requests) {
+    return [requests] {
+      const std::lock_guard lock(requests->mutex_);
+      ++requests->count_;
+      requests->changed_.notify_all();
+    };
+  }
+  // True once `count` requests in all have come, within a bound for a slow machine.
+  bool reach(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, [&] { return count_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+};
+
+std::optional<LauncherInstance> claimed(const fs::path& data_dir) {
+  auto claim = LauncherInstance::claim(data_dir);
+  EXPECT_TRUE(claim) << claim.error().display();
+  return claim ? std::move(*claim) : std::nullopt;
+}
+
+TEST(LauncherInstance, OneClaimPerDirectoryUntilItIsDropped) {
+  testing::ScratchDir scratch;
+  const auto data = scratch / "a" / "data";
+  {
+    auto first = claimed(data);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(fs::is_regular_file(data / "launcher.lock"));
+    EXPECT_FALSE(claimed(data)) << "the directory is held";
+    // Another spelling of the same directory meets the same lock.
+    fs::create_directory_symlink(scratch / "a", scratch / "link");
+    EXPECT_FALSE(claimed(scratch / "link" / "data"));
+    EXPECT_TRUE(claimed(scratch / "other")) << "another directory is another launcher";
+  }
+  EXPECT_TRUE(claimed(data));
+}
+
+TEST(LauncherInstance, ALaterStartAsksTheHolderToComeToTheFront) {
+  testing::ScratchDir scratch;
+  auto first = claimed(scratch / "data");
+  ASSERT_TRUE(first);
+  const auto requests = std::make_shared<FrontRequests>();
+  ASSERT_TRUE(first->listen(FrontRequests::listener(requests)));
+
+  // Through a symbolic link, as a later start would name it.
+  fs::create_directory_symlink(scratch / "data", scratch / "link");
+  const auto identity = directory_identity(scratch / "link");
+  ASSERT_TRUE(identity);
+  ask_to_come_to_front(folder_key(*identity), 0, ask_deadline());
+  EXPECT_TRUE(requests->reach(1));
+}
+
+// A backup or a restore moves the folder away while its launcher runs, which goes on working by its
+// path: a start on that path, where a new folder is made, still meets that launcher.
+TEST(LauncherInstance, AFolderMovedAwayLeavesItsPathToItsLauncher) {
+  testing::ScratchDir scratch;
+  const auto data = scratch / "data";
+  auto first = claimed(data);
+  ASSERT_TRUE(first);
+  const auto requests = std::make_shared<FrontRequests>();
+  ASSERT_TRUE(first->listen(FrontRequests::listener(requests)));
+  fs::rename(data, scratch / "backup");
+
+  EXPECT_FALSE(claimed(data)) << "a new folder on the running launcher's path";
+  EXPECT_TRUE(requests->reach(1));
+  EXPECT_FALSE(claimed(scratch / "backup")) << "the folder it holds, wherever it went";
+  EXPECT_TRUE(requests->reach(2));
+  first.reset();
+  EXPECT_TRUE(claimed(data));
+}
+
+// A lock file that others could read, as earlier versions left it, or a new one: the player's alone
+// once claimed, so that no other user can open it to hold it.
+TEST(LauncherInstance, TheLockFileBecomesThePlayersAlone) {
+  for (const auto before :
+       std::vector<std::optional<fs::perms>>{std::nullopt, fs::perms(0644), fs::perms(0666)}) {
+    SCOPED_TRACE(before ? static_cast<int>(*before) : -1);
+    testing::ScratchDir scratch;
+    const auto lock = scratch / "data" / "launcher.lock";
+    if (before) {
+      fs::create_directories(lock.parent_path());
+      std::ofstream{lock};
+      fs::permissions(lock, *before);
+    }
+    const auto claim = claimed(lock.parent_path());
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(fs::status(lock).permissions(), kPlayerOnly);
+  }
+}
+
+struct StrangerOnTheLock {
+  const char* name;
+  bool file_is_theirs;  // their own file, which the player may open as well
+  bool every_name;      // they listen on every channel name of the folder too
+};
+
+// A program of another user (uid nobody) opens the lock file, read-only, and holds it. That is no
+// launcher of the player's: the channel decides alone, and a start it cannot guard says why.
+TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsNoLauncher) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's program is started as uid nobody, which needs root";
+  for (const auto& stranger : {StrangerOnTheLock{"on the player's file", false, false},
+                               StrangerOnTheLock{"on their own file", true, false},
+                               StrangerOnTheLock{"and on every name", false, true}}) {
+    SCOPED_TRACE(stranger.name);
+    testing::ScratchDir scratch;
+    fs::permissions(scratch.path(), fs::perms(0755));
+    const auto data = scratch / "data";
+    const auto lock = data / "launcher.lock";
+    fs::create_directories(data);
+    std::ofstream{lock};
+    fs::permissions(lock, fs::perms(stranger.file_is_theirs ? 0666 : 0644));
+    if (stranger.file_is_theirs) {
+      ASSERT_EQ(::chown(lock.c_str(), kNobody, kNobody), 0);
+    }
+    const auto identity = directory_identity(data);
+    ASSERT_TRUE(identity);
+    std::vector<std::string> names;
+    if (stranger.every_name)
+      for (int index = 0; index < kChannelNames; ++index)
+        names.push_back(channel_name(folder_key(*identity), index));
+    const launcher_test::ListeningProcess holding(
+        {.names = names, .stuck = false, .user = kNobody, .locked = lock});
+
+    auto claim = LauncherInstance::claim(data);
+    if (stranger.every_name) {
+      ASSERT_FALSE(claim) << "neither guard can be had";
+      EXPECT_NE(claim.error().display().find("launcher.lock : tenu par un programme d'un autre utilisateur"),
+                std::string::npos)
+          << claim.error().display();
+      continue;
+    }
+    ASSERT_TRUE(claim) << claim.error().display();
+    ASSERT_TRUE(*claim) << "the start went on, guarded by the channel";
+    EXPECT_FALSE(claimed(data)) << "and the channel keeps a second start out";
+    // Another user's file is theirs to keep as it is.
+    EXPECT_EQ(fs::status(lock).permissions(), stranger.file_is_theirs ? fs::perms(0666) : kPlayerOnly);
+  }
+}
+
+// Programs of this user hold names 0, 2 and 3 of the directory and answer nobody, and the lock file
+// is held: a start hands over, having waited for them about two seconds in all, not two seconds
+// for the names before the lock and two more for those after it.
+TEST(LauncherInstance, AllTheAskingOfAStartSharesOneDeadline) {
+  testing::ScratchDir scratch;
+  const auto data = scratch / "data";
+  fs::create_directories(data);
+  const auto identity = directory_identity(data);
+  ASSERT_TRUE(identity);
+  const launcher_test::ListeningProcess silent(
+      {.names = {channel_name(folder_key(*identity), 0), channel_name(folder_key(*identity), 2),
+                 channel_name(folder_key(*identity), 3)},
+       .stuck = true,
+       .user = std::nullopt,
+       .locked = data / "launcher.lock"});
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(claimed(data)) << "the directory is held";
+  // The one bound of a start, with room for a slow machine; two deadlines take more than four.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3500));
+}
+
+}  // namespace
+}  // namespace launcher
