@@ -44,4 +44,9 @@ void SmallTmpfs::free() {
   std::filesystem::remove(filler());
 }
 
+void SmallTmpfs::make_read_only() {
+  if (::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
+    throw std::runtime_error("cannot mount it again read-only: " + std::string(std::strerror(errno)));
+}
+
 }  // namespace testing

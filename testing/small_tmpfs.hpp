@@ -6,10 +6,10 @@
 
 namespace testing {
 
-// A real small file system, for tests of a full disk: a tmpfs of `bytes` mounted over `dir` (made
-// when missing, its content hidden) and detached when the object goes away. Mounting needs the
-// privilege to (root, or CAP_SYS_ADMIN); without it `mounted` is false and `why_not` says why, for
-// the test to skip.
+// A real small file system, for tests of a full or read-only disk: a tmpfs of `bytes` mounted over
+// `dir` (made when missing, its content hidden) and detached when the object goes away. Mounting
+// needs the privilege to (root, or CAP_SYS_ADMIN); without it `mounted` is false and `why_not` says
+// why, for the test to skip.
 class SmallTmpfs {
  public:
   SmallTmpfs(std::filesystem::path dir, std::size_t bytes);
@@ -26,6 +26,8 @@ class SmallTmpfs {
   void fill();
   // Removes the filler.
   void free();
+  // Mounts it again read-only: from then on nothing in it can be made, moved or changed.
+  void make_read_only();
 
  private:
   std::filesystem::path filler() const { return dir_ / "filler"; }

@@ -15,7 +15,10 @@ std::string AppError::display() const {
   return std::visit(
       Overloaded{
           [](const Network& e) { return fmt::format("Erreur réseau : {}", e.message); },
-          [](const Io& e) { return fmt::format("Erreur de fichier : {}", e.source.message()); },
+          [](const Io& e) {
+            if (e.file.empty()) return fmt::format("Erreur de fichier : {}", e.source.message());
+            return fmt::format("Erreur de fichier : {} : {}", e.file, e.source.message());
+          },
           [](const Format& e) { return fmt::format("Données invalides : {}", e.message); },
           [](const Manifest& e) { return fmt::format("Manifest du serveur invalide : {}", e.message); },
           [](const Install& e) { return fmt::format("Erreur d'installation : {}", e.message); },
@@ -30,7 +33,10 @@ std::string AppError::diagnostic() const {
   using namespace app_error;
   return std::visit(Overloaded{
                         [](const Network& e) { return fmt::format("Network({})", quote_text(e.message)); },
-                        [](const Io& e) { return fmt::format("Io({})", io_diagnostic(e.source)); },
+                        [](const Io& e) {
+                          if (e.file.empty()) return fmt::format("Io({})", io_diagnostic(e.source));
+                          return fmt::format("Io({}, {})", io_diagnostic(e.source), quote_text(e.file));
+                        },
                         [](const Format& e) { return fmt::format("Format({})", quote_text(e.message)); },
                         [](const Manifest& e) { return fmt::format("Manifest({})", quote_text(e.message)); },
                         [](const Install& e) { return fmt::format("Install({})", quote_text(e.message)); },

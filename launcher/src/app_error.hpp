@@ -13,7 +13,8 @@ namespace launcher {
 // The launcher's failures; the French display text is the only form that reaches the page.
 namespace app_error {
 struct Network { std::string message; };
-struct Io { std::error_code source; };
+// `file`, when set, is the name the player reads before the system's message.
+struct Io { std::error_code source; std::string file{}; };
 struct Format { std::string message; };
 struct Manifest { std::string message; };
 struct Install { std::string message; };

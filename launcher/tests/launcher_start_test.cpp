@@ -132,6 +132,29 @@ TEST_F(LauncherStart, OpensTheCentredWindowAndMakesTheDataDirectory) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// The player's settings, cut by a crash, are kept beside the new ones, and the launcher's standard
+// error says where; with no settings.json left, the start takes the community's memory default.
+TEST_F(LauncherStart, AnUnreadableSettingsFileIsKeptAsideAndTheStartSaysWhere) {
+  testing::XvfbDisplay display;
+  fs::create_directories(data_dir());
+  const std::string cut = R"({"maxRamMb": 6144, "javaPath": "/opt/jdk/bin/ja)";
+  std::ofstream(data_dir() / "settings.json", std::ios::binary) << cut;
+  {
+    auto app = start(display, "unreadable.log");
+    ASSERT_TRUE(app->wait_for_output(kBootstrapped)) << app->output();
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(data_dir()))
+      if (entry.path().filename().native().starts_with("settings.json.unreadable-"))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << app->output();
+    EXPECT_EQ(read_file(kept[0]), cut);
+    EXPECT_NE(app->output().find("settings.json est gardé sous le nom " + kept[0].string()),
+              std::string::npos)
+        << app->output();
+  }
+  EXPECT_NE(read_file(data_dir() / "settings.json").find(R"("maxRamMb": 1536,)"), std::string::npos);
+}
+
 TEST_F(LauncherStart, AFileNamedInstanceEndsTheProgramWithTheFileError) {
   testing::XvfbDisplay display;
   fs::create_directories(data_dir());

@@ -417,7 +417,7 @@ async function saveSettings(event) {
   // Without a successful start the form holds the page's own defaults, not the player's settings:
   // saving them would replace the stored ones with values the player was never shown.
   if (!savedSettings) {
-    showToast("Tes paramètres n'ont pas pu être lus au démarrage : relance le launcher pour les modifier.", true);
+    showToast("Tes paramètres n'ont pas pu être chargés au démarrage : relance le launcher pour les modifier.", true);
     return;
   }
   try {

@@ -232,7 +232,7 @@ test("after a failed start, Enregistrer keeps the stored settings and says why",
   const state = await pageState(page);
   assert.deepEqual(
     [state.view, state.toast],
-    ["settings", ["Tes paramètres n'ont pas pu être lus au démarrage : relance le launcher pour les modifier.", "error"]],
+    ["settings", ["Tes paramètres n'ont pas pu être chargés au démarrage : relance le launcher pour les modifier.", "error"]],
   );
   assert.equal(await page.inputValue("#jvm-args"), "-Xss8m");
   await page.click("#repair");

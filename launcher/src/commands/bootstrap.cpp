@@ -1,5 +1,8 @@
 #include "commands/bootstrap.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -23,6 +26,23 @@ bool first_start(const std::filesystem::path& data_dir) {
   return ec || !std::filesystem::exists(status);
 }
 
+// Start-up tells what it did on its standard error, like the rest of the start: the launcher log
+// is the play runs' own.
+void report_unreadable_settings(const UnreadableSettings& unreadable) {
+  const auto why = unreadable.why.display();
+  if (unreadable.kept_as) {
+    fmt::print(stderr,
+               "paramètres illisibles ({}) : settings.json est gardé sous le nom {}, les paramètres par "
+               "défaut le remplacent\n",
+               why, launch_core::path_text(*unreadable.kept_as));
+  } else {
+    fmt::print(stderr,
+               "paramètres illisibles ({}) : settings.json n'a pas pu être mis de côté ({}), il est gardé "
+               "tel quel et les paramètres par défaut ne sont pas enregistrés\n",
+               why, unreadable.kept_as.error().display());
+  }
+}
+
 // What follows the manifest fetch, on a command thread again.
 AppResult<BootstrapResult> finish_bootstrap(AppState& state, AppResult<Manifest> fetched) {
   const auto& data_dir = state.data_dir;
@@ -35,11 +55,15 @@ AppResult<BootstrapResult> finish_bootstrap(AppState& state, AppResult<Manifest>
   }
 
   const auto limit = memory_limit_mb(total_memory_mb());
-  auto settings = load_settings(data_dir);
+  auto loaded = load_settings_for_start(data_dir);
+  if (loaded.unreadable) report_unreadable_settings(*loaded.unreadable);
+  auto settings = std::move(loaded.settings);
   if (result.manifest && first_start(data_dir)) settings.maxRamMb = result.manifest->java.defaultMaxRamMb;
   result.settings = normalize_settings(std::move(settings), limit);
-  if (auto written = write_settings(data_dir, result.settings); !written)
-    return app_fail(std::move(written.error()));
+  if (loaded.may_replace()) {
+    if (auto written = write_settings(data_dir, result.settings); !written)
+      return app_fail(std::move(written.error()));
+  }
 
   result.updateAvailable = result.manifest && result.manifest->launcher.version &&
                            is_newer_version(*result.manifest->launcher.version);

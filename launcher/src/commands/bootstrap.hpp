@@ -34,8 +34,10 @@ struct BootstrapResult {
 // The work of "bootstrap": makes the data directories, fetches the manifest on the blocking pool
 // (caching it; a failed fetch only becomes manifestError), then writes the normalised settings
 // back, every time. On a first start (no settings.json yet) the manifest's defaultMaxRamMb
-// becomes the memory setting, then replies. Fails when a directory or settings.json cannot be
-// written, or when the fetch throws.
+// becomes the memory setting, then replies. A settings.json that cannot be read or parsed is
+// moved aside first and that is told on standard error; when it cannot be moved it is not
+// replaced, and the start goes on with the defaults. Fails when a directory or settings.json
+// cannot be written, or when the fetch throws.
 void bootstrap(AppState& state, shell::Runtime& runtime, Reply<BootstrapResult> reply);
 
 void handle_bootstrap(shell::Invocation invocation);

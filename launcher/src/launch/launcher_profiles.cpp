@@ -21,10 +21,16 @@ bool holds_a_document(const fs::path& file) {
 }  // namespace
 
 AppResult<void> ensure_launcher_profiles(const fs::path& root) {
-  const fs::path file = root / "launcher_profiles.json";
+  constexpr std::string_view name = "launcher_profiles.json";
+  const fs::path file = root / name;
   std::error_code ec;
   if (fs::is_regular_file(file, ec) && holds_a_document(file)) return {};
-  return write_store_text(file, launcher_profiles_body, StoreAccess::Shared);
+  auto written = write_store_text(file, launcher_profiles_body, StoreAccess::Shared);
+  if (!written) {
+    // A Forge player meets this file only here: the bare system message would not say which file.
+    if (auto* io = std::get_if<app_error::Io>(&written.error())) io->file = name;
+  }
+  return written;
 }
 
 }  // namespace launcher

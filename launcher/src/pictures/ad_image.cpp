@@ -12,8 +12,10 @@ constexpr std::size_t kSizeLimit = 2 * 1024 * 1024;
 
 AppResult<std::string_view> accept_ad_download(const HttpBody& body) {
   if (body.size > kSizeLimit) {
+    // Rounded up: a picture one byte past the limit must not read as the limit itself.
+    const auto kib = body.size / 1024 + (body.size % 1024 != 0);
     return app_fail(app_error::Format{
-        fmt::format("image trop volumineuse ({} Ko, maximum {} Ko)", body.size / 1024, kSizeLimit / 1024)});
+        fmt::format("image trop volumineuse ({} Ko, maximum {} Ko)", kib, kSizeLimit / 1024)});
   }
   if (auto media_type = sniff_image_type(body.bytes)) return *media_type;
   return app_fail(app_error::Format{"le fichier téléchargé n'est pas une image PNG, JPEG, GIF ou WebP"});

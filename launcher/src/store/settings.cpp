@@ -1,7 +1,11 @@
 #include "store/settings.hpp"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
+#include <variant>
 
+#include "store/set_aside.hpp"
 #include "store/store_file.hpp"
 #include "text/white_space.hpp"
 
@@ -14,10 +18,25 @@ std::filesystem::path settings_file(const std::filesystem::path& data_dir) {
   return data_dir / "settings.json";
 }
 
+// A read that failed so found none of the player's bytes.
+bool holds_nothing(const AppError& why) {
+  const auto* io = std::get_if<app_error::Io>(&why);
+  return io &&
+         (io->source == std::errc::no_such_file_or_directory || io->source == std::errc::is_a_directory);
+}
+
 }  // namespace
 
 Settings load_settings(const std::filesystem::path& data_dir) {
   return read_store<Settings>(settings_file(data_dir)).value_or(Settings{});
+}
+
+StartSettings load_settings_for_start(const std::filesystem::path& data_dir) {
+  const auto file = settings_file(data_dir);
+  auto stored = read_store_or_error<Settings>(file);
+  if (stored) return {.settings = std::move(*stored)};
+  if (holds_nothing(stored.error())) return {};
+  return {.unreadable = UnreadableSettings{std::move(stored.error()), set_aside_unreadable(file)}};
 }
 
 AppResult<void> write_settings(const std::filesystem::path& data_dir, const Settings& settings) {

@@ -29,6 +29,27 @@ struct Settings {
 // a whole (one bad value discards every key).
 Settings load_settings(const std::filesystem::path& data_dir);
 
+// A settings.json that a start found but could not use, and what became of it.
+struct UnreadableSettings {
+  AppError why;                              // why it could not be read or parsed
+  AppResult<std::filesystem::path> kept_as;  // where it was moved, or why it could not be
+};
+
+// The settings that a start writes back.
+struct StartSettings {
+  Settings settings{};  // the stored ones, or the defaults
+  std::optional<UnreadableSettings> unreadable{};
+  // Writing the settings loses nothing of the player's, unless an unreadable settings.json could
+  // not be moved aside: that one stays as it is.
+  bool may_replace() const { return !unreadable || unreadable->kept_as.has_value(); }
+};
+
+// load_settings for a start, which writes the settings back: a settings.json that is there but
+// cannot be read or parsed (cut by a crash, not UTF-8, no longer readable) is first moved aside
+// (set_aside_unreadable), so that the defaults written in its place lose none of the player's
+// settings. A missing file, or a folder in its place, holds nothing to keep and is left alone.
+StartSettings load_settings_for_start(const std::filesystem::path& data_dir);
+
 // Replaces settings.json (see write_store_text); fails only with Io.
 AppResult<void> write_settings(const std::filesystem::path& data_dir, const Settings& settings);
 

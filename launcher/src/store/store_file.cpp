@@ -1,8 +1,14 @@
 #include "store/store_file.hpp"
 
 #include <system_error>
+#include <variant>
 
 namespace launcher {
+
+AppError store_read_error(const launch_core::CoreError& error) {
+  if (const auto* io = std::get_if<launch_core::core_error::Io>(&error)) return io->source;
+  return app_error::Format{error.message()};
+}
 
 AppResult<void> write_store_text(const std::filesystem::path& file, std::string_view text,
                                  StoreAccess access) {

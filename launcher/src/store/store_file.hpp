@@ -18,13 +18,25 @@ namespace launcher {
 // Who may read a store file once written: Shared, or OwnerOnly for the account's secret.
 using StoreAccess = launch_core::FileAccess;
 
+// Why reading a store file failed, as the launcher tells it.
+AppError store_read_error(const launch_core::CoreError& error);
+
+// The record held in `file`, or why it could not be had: Io when the file cannot be read (a missing
+// file included) or is not UTF-8, Format when it is not a valid T.
+template <class T>
+AppResult<T> read_store_or_error(const std::filesystem::path& file) {
+  auto text = launch_core::read_text_file(file);
+  if (!text) return app_fail(store_read_error(text.error()));
+  auto record = launch_core::json::read<T>(*text);
+  if (!record) return app_fail(std::move(record.error()));
+  return std::move(*record);
+}
+
 // The record held in `file`, or none when the file is missing, unreadable or not a valid T. The
 // stores fall back silently, so why the read failed is not kept.
 template <class T>
 std::optional<T> read_store(const std::filesystem::path& file) {
-  auto text = launch_core::read_text_file(file);
-  if (!text) return std::nullopt;
-  auto record = launch_core::json::read<T>(*text);
+  auto record = read_store_or_error<T>(file);
   if (!record) return std::nullopt;
   return std::move(*record);
 }

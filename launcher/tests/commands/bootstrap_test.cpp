@@ -1,17 +1,25 @@
 #include "commands/bootstrap.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <vector>
 
 #include "commands/command_answer.hpp"
+#include "launcher_dirs.hpp"
+#include "leftover_files.hpp"
 #include "reply_test_support.hpp"
 #include "service_endpoints.hpp"
 #include "store/memory_limit.hpp"
 #include "store_test_support.hpp"
+#include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "testing/small_tmpfs.hpp"
+#include "utils/path_text.hpp"
 
 namespace launcher {
 namespace {
@@ -40,6 +48,22 @@ class Bootstrap : public ::testing::Test {
   std::string settings_file() const {
     std::ifstream in(data / "settings.json", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::string written_defaults() const {
+    std::string text;
+    launch_core::json::write_pretty(text, normalize_settings(Settings{}, limit));
+    return text;
+  }
+
+  // The settings files that starts moved aside, by name.
+  std::vector<fs::path> kept_aside() const {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().filename().native().starts_with("settings.json.unreadable-"))
+        kept.push_back(entry.path());
+    std::ranges::sort(kept);
+    return kept;
   }
 
   testing::FakeHttpsServer& server = testing::service_server();
@@ -72,6 +96,7 @@ TEST_F(Bootstrap, FirstStartTakesTheCommunityMemoryDefaultAndCachesTheManifest) 
   EXPECT_TRUE(result->updateAvailable);
   EXPECT_EQ(result->account, std::nullopt);
   EXPECT_EQ(result->gameDirectory, (data / "instance").string());
+  EXPECT_TRUE(kept_aside().empty()) << "a missing settings.json has nothing to keep";
 }
 
 TEST_F(Bootstrap, ALaterStartKeepsTheStoredMemoryEvenWhenTheDefaultChanged) {
@@ -142,6 +167,91 @@ TEST_F(Bootstrap, WritesBackTheNormalisedSettingsEveryTime) {
   EXPECT_EQ(result->settings.maxRamMb, limit);
 }
 
+// A settings.json that a start cannot use keeps the player's memory, Java, arguments and wrapper:
+// its bytes are moved beside it, under the name that standard error gives, before the defaults
+// take its place.
+TEST_F(Bootstrap, AnUnreadableSettingsFileIsKeptAsideBeforeTheDefaultsReplaceIt) {
+  serve({.status = 404});
+  const std::string chosen =
+      R"({"maxRamMb": 6144, "javaPath": "/opt/jdk/bin/java", "wrapperCommand": "prime-run"})";
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut by a crash", chosen.substr(0, chosen.size() / 2)},
+      {"not UTF-8", R"({"maxRamMb": 6144, "extraJvmArgs": "-Duser.name=Ren)"
+                    "\xE9"
+                    R"("})"},
+      // What a crash leaves of a file whose new length reached the disk before its bytes did.
+      {"NUL tail", chosen + std::string(512, '\0')},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    write_file(data / "settings.json", bytes);
+
+    ::testing::internal::CaptureStderr();
+    auto result = run();
+    const std::string note = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(result) << result.error().diagnostic();
+    EXPECT_EQ(result->settings, normalize_settings(Settings{}, limit));
+    EXPECT_EQ(settings_file(), written_defaults());
+    const auto kept = kept_aside();
+    ASSERT_EQ(kept.size(), 1u) << note;
+    EXPECT_EQ(testing::read_file(kept[0]), bytes);
+    EXPECT_NE(note.find(launch_core::path_text(kept[0])), std::string::npos) << note;
+
+    // The sweep of temporary files at the next start leaves it.
+    remove_leftover_files(data);
+    EXPECT_EQ(kept_aside(), kept);
+  }
+}
+
+// A name already taken, by a start in the same second or a clock set back, is never written over.
+TEST_F(Bootstrap, AFileKeptAsideEarlierIsNeverReplaced) {
+  serve({.status = 404});
+  fs::create_directories(data);
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  std::vector<fs::path> earlier;
+  for (auto second = now; second < now + 5; ++second) {
+    earlier.push_back(data / fmt::format("settings.json.unreadable-{}", second));
+    write_file(earlier.back(), "earlier");
+  }
+  write_file(data / "settings.json", "{");
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(run());
+  ::testing::internal::GetCapturedStderr();
+
+  for (const auto& file : earlier) EXPECT_EQ(testing::read_file(file), "earlier") << file;
+  const auto kept = kept_aside();
+  ASSERT_EQ(kept.size(), earlier.size() + 1);
+  EXPECT_EQ(std::ranges::count_if(kept, [](const fs::path& f) { return testing::read_file(f) == "{"; }), 1);
+}
+
+// Without a way to keep the player's file, the start keeps it where it is and goes on with the
+// defaults that it does not write.
+TEST_F(Bootstrap, AnUnreadableSettingsFileThatCannotBeMovedIsLeftAsItIs) {
+  serve({.status = 404});
+  testing::SmallTmpfs disk(data, 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  ASSERT_TRUE(create_launcher_dirs(data));
+  const std::string cut = R"({"maxRamMb": 6144, "javaPa)";
+  write_file(data / "settings.json", cut);
+  disk.make_read_only();
+
+  ::testing::internal::CaptureStderr();
+  auto result = run();
+  const std::string note = ::testing::internal::GetCapturedStderr();
+
+  ASSERT_TRUE(result) << result.error().diagnostic();
+  EXPECT_EQ(result->settings, normalize_settings(Settings{}, limit));
+  EXPECT_EQ(settings_file(), cut);
+  EXPECT_TRUE(kept_aside().empty());
+  EXPECT_NE(note.find("Read-only file system"), std::string::npos) << note;
+}
+
 TEST_F(Bootstrap, ShowsTheStoredAccountWithoutItsToken) {
   serve({.body = kManifest});
   fs::create_directories(data);
@@ -174,6 +284,7 @@ TEST_F(Bootstrap, FailsWhenItsFilesCannotBeMade) {
   auto unwritable = run();
   ASSERT_FALSE(unwritable);
   EXPECT_TRUE(std::holds_alternative<app_error::Io>(unwritable.error())) << unwritable.error().diagnostic();
+  EXPECT_TRUE(kept_aside().empty()) << "a folder holds no settings to keep";
   ASSERT_TRUE(manifest_snapshot(state));
   EXPECT_EQ(manifest_snapshot(state)->minecraft.version, "1.21.1");
 }

@@ -51,7 +51,7 @@ TEST(EnsureLauncherProfiles, ADirectoryInItsPlaceIsAnIoError) {
   const auto written = ensure_launcher_profiles(root.path());
   ASSERT_FALSE(written);
   EXPECT_TRUE(std::holds_alternative<app_error::Io>(written.error())) << written.error().diagnostic();
-  EXPECT_EQ(written.error().display(), "Erreur de fichier : Is a directory");
+  EXPECT_EQ(written.error().display(), "Erreur de fichier : launcher_profiles.json : Is a directory");
 }
 
 }  // namespace

@@ -564,7 +564,7 @@ TEST_F(PlayPipelineTest, AForgePlayOnAFullDiskLeavesNoEmptyProfileFile) {
   disk.fill();
   const auto full = play();
   ASSERT_FALSE(full);
-  EXPECT_EQ(full.error().display(), "Erreur de fichier : No space left on device");
+  EXPECT_EQ(full.error().display(), "Erreur de fichier : launcher_profiles.json : No space left on device");
 
   disk.free();
   ASSERT_EQ(failure_text(play()), "(succeeded)");

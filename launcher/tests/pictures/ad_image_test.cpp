@@ -110,8 +110,13 @@ TEST_F(AdImage, RefusedDownloadsLeaveNothingInTheCache) {
   const std::pair<FakeResponse, std::string> cases[] = {
       {{.status = 500, .body = kPng}, "Erreur réseau : image indisponible (500)"},
       {{.status = 302}, "Erreur réseau : image indisponible (302)"},
+      // Sizes past the limit are rounded up to the next Ko, never down to the maximum.
       {{.body = png_of_size(2 * 1024 * 1024 + 1)},
-       "Données invalides : image trop volumineuse (2048 Ko, maximum 2048 Ko)"},
+       "Données invalides : image trop volumineuse (2049 Ko, maximum 2048 Ko)"},
+      {{.body = png_of_size(2049 * 1024)},
+       "Données invalides : image trop volumineuse (2049 Ko, maximum 2048 Ko)"},
+      {{.body = png_of_size(2049 * 1024 + 1)},
+       "Données invalides : image trop volumineuse (2050 Ko, maximum 2048 Ko)"},
       {{.body = png_of_size(3 * 1024 * 1024)},
        "Données invalides : image trop volumineuse (3072 Ko, maximum 2048 Ko)"},
       {{.body = ""}, not_a_picture},
@@ -143,10 +148,10 @@ TEST_F(AdImage, APicturePastTheLimitIsRefusedWithoutReadingItToTheEnd) {
   };
   const std::vector<Case> cases = {
       {"announced", {.body = png_of_size(kSent)}, {65536, 65536}},
-      {"one byte past, unannounced", {.body = piece, .repeat_to = 2 * 1024 * 1024 + 1}, {2048, 2048}},
+      {"one byte past, unannounced", {.body = piece, .repeat_to = 2 * 1024 * 1024 + 1}, {2049, 2049}},
       {"without end",
        {.body = piece, .repeat_to = std::numeric_limits<std::uint64_t>::max()},
-       {2048, 2048 + 64}},
+       {2049, 2048 + 64}},
   };
   const std::string before = "Données invalides : image trop volumineuse (";
   const std::string after = " Ko, maximum 2048 Ko)";
