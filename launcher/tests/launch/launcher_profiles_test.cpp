@@ -30,10 +30,17 @@ TEST(EnsureLauncherProfiles, NeverRewritesAnExistingFile) {
   EXPECT_EQ(testing::read_file(root / "launcher_profiles.json"), R"({"profiles":{"forge":{}}})");
 }
 
-// What an installer could not read is no profile worth keeping: a write cut short, or a file that
-// is not text at all.
+// What an installer could not read is no profile worth keeping: a write cut short, a crash's NULs
+// after what was written, or a file that is not text at all.
 TEST(EnsureLauncherProfiles, AnEmptyOrUnreadableFileIsWrittenAnew) {
-  const std::string cases[] = {"", " \n", R"({"profiles":{"forge":)", "\xff\xfe{}"};
+  const std::string cases[] = {
+      "",
+      " \n",
+      R"({"profiles":{"forge":)",
+      "\xff\xfe{}",
+      "{}" + std::string(64, '\0'),
+      std::string(R"({"profiles":{}})") + '\0' + "garbage",
+  };
   for (const auto& body : cases) {
     SCOPED_TRACE(body);
     testing::ScratchDir root;
