@@ -7,6 +7,7 @@
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "testing/sparse_file.hpp"
 
 namespace launch_core {
 namespace {
@@ -61,6 +62,11 @@ TEST_F(AssetIndexTest, RefusesInvalidDocumentsAsJsonAndUnreadableFilesAsIo) {
   auto missing = read_asset_index(scratch / "absent.json");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(std::holds_alternative<core_error::Io>(missing.error()));
+
+  testing::write_sparse_file(scratch / "huge.json", R"({"objects": {}})", std::uint64_t{5} << 30);
+  auto huge = read_asset_index(scratch / "huge.json");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().message(), "io error: File too large");
 }
 
 TEST_F(AssetIndexTest, IndexTaskIsVerifiedAndNamedAfterTheIndexId) {

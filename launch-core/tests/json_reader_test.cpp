@@ -74,6 +74,43 @@ TEST(JsonParse, RefusesWhatIsNotOneJsonValue) {
   }
 }
 
+// A file that a crash left padded with NUL bytes, or a reply with something after its value, is
+// no document: the value alone must not be taken for the whole. The message says what came
+// instead of the end and where.
+TEST(JsonParse, NothingButWhiteSpaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string what;
+    std::string where;
+  };
+  const std::string settings = R"({"maxRamMb": 6000, "extraJvmArgs": "-Dmine=1"})";
+  const Case cases[] = {
+      {settings + "\0garbage"s, "NUL byte", "line 1, column 47 (byte offset 46)"},
+      {"{}"s + std::string(4096, '\0'), "NUL byte", "line 1, column 3 (byte offset 2)"},
+      {"{} \n\0"s, "NUL byte", "line 2, column 1 (byte offset 4)"},
+      {"[1, 2]\0\0[3]"s, "NUL byte", "byte offset 6"},
+      {"\0{}"s, "NUL byte", "byte offset 0"},
+      {"{\"a\": \0 1}"s, "NUL byte", "byte offset 6"},
+      {"{\"a\": \"\0\"}"s, "NUL byte", "byte offset 7"},
+      // What follows the value is named as nlohmann's lexer saw it, the column at its end.
+      {settings + "x", "invalid literal", "line 1, column 47"},
+      {"{} {}", "unexpected '{'; expected end of input", "line 1, column 4"},
+      {"{}\n[]", "unexpected '['; expected end of input", "line 2, column 1"},
+      {"1 2", "unexpected number literal; expected end of input", "line 1, column 3"},
+      {"\"a\"\"b\"", "unexpected string literal; expected end of input", "line 1, column 6"},
+      {"null,", "unexpected ','; expected end of input", "line 1, column 5"},
+      {"{}\x01", "invalid literal", "line 1, column 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text.substr(0, 64)));
+    auto value = parse(c.text);
+    ASSERT_FALSE(value) << "accepted";
+    EXPECT_NE(value.error().message.find(c.what), std::string::npos) << value.error().message;
+    EXPECT_NE(value.error().message.find(c.where), std::string::npos) << value.error().message;
+  }
+}
+
 TEST(JsonParse, SyntaxErrorSaysWhere) {
   auto value = parse("{\n  \"a\": 1,,\n}");
   ASSERT_FALSE(value);

@@ -8,6 +8,7 @@
 
 #include "testing/fixtures.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/sparse_file.hpp"
 
 namespace launch_core {
 namespace {
@@ -118,6 +119,9 @@ TEST_F(LoadVersion, FailuresAnywhereInTheChain) {
   write_version("broken", R"({"id": "broken", "libraries": {}})");
   write_version("on-broken", R"({"id": "on-broken", "inheritsFrom": "broken"})");
   write_version("latin1", "{\"id\": \"caf\xe9\"}");
+  write_version("on-huge", R"({"id": "on-huge", "inheritsFrom": "huge"})");
+  fs::create_directories(root / "versions/huge");
+  testing::write_sparse_file(root / "versions/huge/huge.json", R"({"id": "huge"})", std::uint64_t{5} << 30);
   write_version("self", R"({"id": "self", "inheritsFrom": "self"})");
   write_version("a", R"({"inheritsFrom": "b"})");
   write_version("b", R"({"inheritsFrom": "c"})");
@@ -142,6 +146,7 @@ TEST_F(LoadVersion, FailuresAnywhereInTheChain) {
       {"broken", json, "libraries"},
       {"on-broken", json, "libraries"},
       {"latin1", io, std::make_error_code(std::errc::illegal_byte_sequence).message()},
+      {"on-huge", io, std::make_error_code(std::errc::file_too_large).message()},
       {"self", other, "version self has an inheritsFrom cycle: self -> self"},
       {"a", other, "version a has an inheritsFrom cycle: a -> b -> c -> b"},
       {"deep0", other,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/document_ceiling.hpp"
 #include "io/http_error.hpp"
 #include "io/http_reason.hpp"
 
@@ -39,8 +40,7 @@ Body json_body(std::string json);
 
 enum class Method { Get, Post };
 
-// The most a document read whole into memory may weigh; the largest real ones are a few MiB.
-inline constexpr std::uint64_t kDocumentCeiling = 32 * 1024 * 1024;
+using launch_core::kDocumentCeiling;
 
 // The most a file streamed to disk may weigh when its source declares no size (a loader's jar, a
 // library or an installer without sizes, a manifest entry without one): the largest real ones are

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace launch_core::json {
@@ -82,6 +83,16 @@ std::expected<Value, JsonError> parse(std::string_view document) {
   // nlohmann skips a byte-order mark silently; a document with one is not plain JSON text.
   if (document.starts_with("\xEF\xBB\xBF")) {
     return std::unexpected(JsonError{"byte-order mark at the start of the document"});
+  }
+  // nlohmann's lexer takes a NUL byte for the end of the input: a value followed by a NUL and
+  // anything at all, as a crash leaves a file padded with NULs, would read as the whole document.
+  // No NUL byte belongs in JSON text, not even inside a string.
+  if (auto nul = document.find('\0'); nul != document.npos) {
+    const std::string_view before = document.substr(0, nul);
+    const auto line_start = before.rfind('\n');
+    const std::size_t column = line_start == before.npos ? nul + 1 : nul - line_start;
+    return std::unexpected(JsonError{fmt::format("NUL byte at line {}, column {} (byte offset {})",
+                                                 std::ranges::count(before, '\n') + 1, column, nul)});
   }
   TreeBuilder builder;
   if (!nlohmann::json::sax_parse(document, &builder)) return std::unexpected(JsonError{builder.error});

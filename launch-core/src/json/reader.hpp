@@ -12,7 +12,8 @@ namespace launch_core::json {
 inline constexpr int max_depth = 127;
 
 // Parses exactly one JSON value, with only JSON white space around it. Refuses a byte-order
-// mark, invalid UTF-8 and nesting deeper than max_depth; keeps repeated keys (see Value).
+// mark, a NUL byte anywhere, invalid UTF-8 and nesting deeper than max_depth; keeps repeated keys
+// (see Value).
 std::expected<Value, JsonError> parse(std::string_view document);
 
 }  // namespace launch_core::json

@@ -10,9 +10,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An installer reads the file before it adds its profile: one that cannot be read, or that a
-// write cut short left empty or partial, would stop every later Forge or NeoForge install, so
-// only a JSON document is worth keeping.
+// An installer reads the file before it adds its profile: one that cannot be read, that a write
+// cut short left empty or partial, or that a crash padded with NULs (up to gigabytes, which
+// read_text_file refuses from the size alone) would stop or slow every later Forge or NeoForge
+// install, so only a JSON document is worth keeping.
 bool holds_a_document(const fs::path& file) {
   auto text = launch_core::read_text_file(file);
   return text && launch_core::json::parse(*text).has_value();

@@ -1,37 +1,14 @@
 #include "pictures/image_cache.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "io/file_replacement.hpp"
 #include "io/hash.hpp"
-#include "io/unique_fd.hpp"
+#include "io/read_whole_file.hpp"
 #include "text/base64.hpp"
 
 namespace launcher {
 namespace {
-
-using launch_core::UniqueFd;
-
-// The whole file, or none when it cannot be opened or read.
-std::optional<std::string> read_cache_file(const std::filesystem::path& file) {
-  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
 
 std::string data_url(std::string_view media_type, std::string_view bytes) {
   return fmt::format("data:{};base64,{}", media_type, base64_encode(bytes));
@@ -49,7 +26,8 @@ AppResult<std::string> fetch_cached_image(const std::filesystem::path& data_dir,
   launch_core::Sha1 url_hash;
   url_hash.update(url);
   const auto file = directory / fmt::format("{}{}", url_hash.hex_digest(), cache.extension);
-  if (auto cached = read_cache_file(file)) {
+  // A file larger than any download is no image this cache wrote: it is not read, but replaced.
+  if (auto cached = launch_core::read_whole_file(file, cache.download_limit)) {
     if (auto media_type = cache.recognise_cached(*cached)) return data_url(*media_type, *cached);
   }
 

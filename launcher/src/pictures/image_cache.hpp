@@ -23,7 +23,7 @@ struct ImageCache {
   // The text of a download answered with a status outside 200 to 299, before the bare status.
   std::string_view unavailable;
   // The most bytes of a download worth reading; a longer one is not read further and is refused
-  // by `accept_download`.
+  // by `accept_download`. A longer cache file is not read either.
   std::size_t download_limit;
   // The media type of bytes found in the cache, or none to download the image again.
   std::optional<std::string_view> (*recognise_cached)(std::string_view bytes);

@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "testing/fixtures.hpp"
+#include "testing/peak_memory.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/sparse_file.hpp"
 
 namespace launcher {
 namespace {
@@ -30,10 +32,17 @@ TEST(EnsureLauncherProfiles, NeverRewritesAnExistingFile) {
   EXPECT_EQ(testing::read_file(root / "launcher_profiles.json"), R"({"profiles":{"forge":{}}})");
 }
 
-// What an installer could not read is no profile worth keeping: a write cut short, or a file that
-// is not text at all.
+// What an installer could not read is no profile worth keeping: a write cut short, a crash's NULs
+// after what was written, or a file that is not text at all.
 TEST(EnsureLauncherProfiles, AnEmptyOrUnreadableFileIsWrittenAnew) {
-  const std::string cases[] = {"", " \n", R"({"profiles":{"forge":)", "\xff\xfe{}"};
+  const std::string cases[] = {
+      "",
+      " \n",
+      R"({"profiles":{"forge":)",
+      "\xff\xfe{}",
+      "{}" + std::string(64, '\0'),
+      std::string(R"({"profiles":{}})") + '\0' + "garbage",
+  };
   for (const auto& body : cases) {
     SCOPED_TRACE(body);
     testing::ScratchDir root;
@@ -43,6 +52,19 @@ TEST(EnsureLauncherProfiles, AnEmptyOrUnreadableFileIsWrittenAnew) {
     EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator{}), 1)
         << "no temporary file left";
   }
+}
+
+// Gigabytes of NULs after a document: the installer would read them all, at every later install.
+// The file is judged by its size and written anew, without being read into memory.
+TEST(EnsureLauncherProfiles, AFileLargerThanADocumentIsWrittenAnewWithoutBeingRead) {
+  testing::ScratchDir root;
+  testing::write_sparse_file(root / "launcher_profiles.json", R"({"profiles":{"forge":{}}})",
+                             std::uint64_t{6} << 30);
+
+  const testing::PeakMemoryGrowth memory;
+  ASSERT_TRUE(ensure_launcher_profiles(root.path()));
+  EXPECT_LT(memory.bytes(), std::uint64_t{8} << 20);
+  EXPECT_EQ(testing::read_file(root / "launcher_profiles.json"), launcher_profiles_body);
 }
 
 TEST(EnsureLauncherProfiles, ADirectoryInItsPlaceIsAnIoError) {

@@ -9,8 +9,10 @@
 
 #include "image_cache_test_support.hpp"
 #include "store_test_support.hpp"
+#include "testing/peak_memory.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
+#include "testing/sparse_file.hpp"
 #include "text/base64.hpp"
 
 namespace launcher {
@@ -88,6 +90,23 @@ TEST_F(AdImage, ACacheFileThatIsNoLongerAPictureIsDownloadedAgain) {
   auto image = fetch_ad_image(data.path(), url());
 
   ASSERT_TRUE(image) << image.error().diagnostic();
+  EXPECT_EQ(read_file(cache_file(url())), kPng);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A cache file that only begins like a picture, then runs on for gigabytes, was not written by the
+// cache: it is judged by its size, never read into memory, and replaced by a new download.
+TEST_F(AdImage, ACacheFileLargerThanAnyPictureIsDownloadedAgainWithoutBeingRead) {
+  serve({.body = kPng});
+  std::filesystem::create_directories(images());
+  testing::write_sparse_file(cache_file(url()), kJpeg, std::uint64_t{4} << 30);
+
+  const testing::PeakMemoryGrowth memory;
+  auto image = fetch_ad_image(data.path(), url());
+
+  ASSERT_TRUE(image) << image.error().diagnostic();
+  EXPECT_LT(memory.bytes(), std::uint64_t{32} << 20);
+  EXPECT_EQ(*image, "data:image/png;base64," + base64_encode(kPng));
   EXPECT_EQ(read_file(cache_file(url())), kPng);
   EXPECT_EQ(server.requests().size(), 1u);
 }

@@ -118,6 +118,9 @@ TEST(SettingsTest, OneBadValueDiscardsTheWholeFile) {
       R"({"fullscreen": true} x)",
       R"({"fullscreen": true)",
       "",
+      // A NUL ends nothing: what stands before it is not the whole file.
+      std::string_view("{\"maxRamMb\": 6000, \"extraJvmArgs\": \"-Dmine=1\"}\0garbage", 54),
+      std::string_view("{\"fullscreen\": true}\0\0\0\0", 24),
   };
   for (const auto bytes : cases) {
     testing::ScratchDir data;

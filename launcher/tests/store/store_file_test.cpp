@@ -13,8 +13,10 @@
 #include "store/settings.hpp"
 #include "store_test_support.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/peak_memory.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/small_tmpfs.hpp"
+#include "testing/sparse_file.hpp"
 #include "traced_worker.hpp"
 
 namespace launcher {
@@ -202,6 +204,23 @@ TEST(StoreFileTest, UnreadableFilesGiveTheFallback) {
   EXPECT_EQ(load_account(data.path()), std::nullopt);
   EXPECT_EQ(load_settings(data.path()), Settings{});
   EXPECT_EQ(load_install_state(data.path()), InstallState{});
+}
+
+// A store that a crash left with gigabytes of NULs after a valid record is no record: each falls
+// back at once, from the file's size, without reading it into memory.
+TEST(StoreFileTest, AFileLargerThanADocumentGivesTheFallbackWithoutBeingRead) {
+  testing::ScratchDir data;
+  constexpr std::uint64_t kHuge = std::uint64_t{4} << 30;
+  testing::write_sparse_file(data / "account.json",
+                             R"({"uuid": "u-1", "username": "Steve", "refreshToken": "t"})", kHuge);
+  testing::write_sparse_file(data / "settings.json", R"({"maxRamMb": 6000})", kHuge);
+  testing::write_sparse_file(data / "state.json", R"({"versionId": "1.21.1"})", kHuge);
+
+  const testing::PeakMemoryGrowth memory;
+  EXPECT_EQ(load_account(data.path()), std::nullopt);
+  EXPECT_EQ(load_settings(data.path()), Settings{});
+  EXPECT_EQ(load_install_state(data.path()), InstallState{});
+  EXPECT_LT(memory.bytes(), std::uint64_t{8} << 20);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "io/read_text_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "io/document_ceiling.hpp"
+#include "testing/peak_memory.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/sparse_file.hpp"
+
+namespace launch_core {
+namespace {
+
+std::error_code io_error(const CoreResult<std::string>& result) {
+  const auto* io = std::get_if<core_error::Io>(&result.error());
+  return io ? io->source : std::error_code{};
+}
+
+// What a crash can leave: the document, then gigabytes of NULs. Its size alone refuses it, at once
+// and without taking the memory it would fill.
+TEST(ReadTextFile, AFileLargerThanADocumentIsRefusedBeforeItIsRead) {
+  testing::ScratchDir dir;
+  const auto file = dir / "settings.json";
+  testing::write_sparse_file(file, R"({"maxRamMb": 6000})", std::uint64_t{6} << 30);
+
+  const testing::PeakMemoryGrowth memory;
+  const auto text = read_text_file(file);
+
+  ASSERT_FALSE(text);
+  EXPECT_EQ(io_error(text), std::errc::file_too_large) << text.error().diagnostic();
+  EXPECT_LT(memory.bytes(), std::uint64_t{8} << 20);
+}
+
+TEST(ReadTextFile, ADocumentOfTheCeilingIsReadAndOneByteMoreIsNot) {
+  testing::ScratchDir dir;
+  testing::write_sparse_file(dir / "at.json", "{}", kDocumentCeiling);
+  testing::write_sparse_file(dir / "above.json", "{}", kDocumentCeiling + 1);
+
+  const auto at = read_text_file(dir / "at.json");
+  ASSERT_TRUE(at) << at.error().diagnostic();
+  EXPECT_EQ(at->size(), kDocumentCeiling);
+  EXPECT_TRUE(at->starts_with("{}\0"));
+
+  const auto above = read_text_file(dir / "above.json");
+  ASSERT_FALSE(above);
+  EXPECT_EQ(io_error(above), std::errc::file_too_large);
+}
+
+// A file whose size says nothing of what it holds, as one that grows while it is read: the ceiling
+// holds during the reading too. A pipe is such a file, fed here one byte past the ceiling.
+TEST(ReadTextFile, TheCeilingHoldsWhileReadingAFileThatToldNoSize) {
+  testing::ScratchDir dir;
+  const auto fifo = dir / "launcher_profiles.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(fifo, std::ios::binary);
+    out << "{}" << std::string(kDocumentCeiling - 1, ' ');
+  });
+
+  const auto text = read_text_file(fifo);
+  writer.join();
+
+  ASSERT_FALSE(text);
+  EXPECT_EQ(io_error(text), std::errc::file_too_large);
+}
+
+}  // namespace
+}  // namespace launch_core
