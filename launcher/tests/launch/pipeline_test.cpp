@@ -823,6 +823,12 @@ std::string play_after_restart(PlayRoad& t) {
       {.data_dir = t.data.path(), .state = restarted, .emitter = t.recorder.emitter(), .window = t.window}));
 }
 
+// A player signed in at an earlier run, with the first refresh token the service gave.
+void sign_in_beforehand(const PlayRoad& t) {
+  ASSERT_TRUE(
+      save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+}
+
 // Play pressed while the data folder cannot be written (a read-only disk, a full one): the play
 // fails with the file error before the identity platform is asked for anything, so the token left
 // in account.json still signs in once the launcher starts again with the cause removed.
@@ -844,8 +850,7 @@ TEST_F(PlayPipelineTest, APlayOnAnUnwritableFolderSpendsNoToken) {
     PlayRoad t;
     testing::SmallTmpfs disk(t.data.path(), 16 << 20);
     if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
-    ASSERT_TRUE(
-        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    sign_in_beforehand(t);
     RotatingTokenService tokens;
     t.server.route("POST", token_path(), tokens.handler());
     ASSERT_EQ(t.failure_text(t.play()), "(succeeded)");
@@ -896,8 +901,7 @@ TEST_F(PlayPipelineTest, ATokenRotatedOntoAFullDiskIsKeptUntilTheDiskIsFree) {
     PlayRoad t;
     testing::SmallTmpfs disk(t.data.path(), 16 << 20);
     if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
-    ASSERT_TRUE(
-        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    sign_in_beforehand(t);
     RotatingTokenService tokens;
     std::atomic<bool> fill_at_refresh{false};
     t.server.route("POST", token_path(),
@@ -945,8 +949,7 @@ TEST_F(PlayPipelineTest, AStepThatFailsAfterTheRefreshKeepsTheRotatedToken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     PlayRoad t;
-    ASSERT_TRUE(
-        save_account(t.data.path(), {.uuid = "069a", .username = "Steve", .refreshToken = "refresh-1"}));
+    sign_in_beforehand(t);
     RotatingTokenService tokens;
     t.server.route("POST", token_path(), tokens.handler());
     t.server.route(c.method, c.path, auth_test::in_turn({unavailable, json_reply(c.reply)}));
