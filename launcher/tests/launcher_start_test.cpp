@@ -282,6 +282,8 @@ TEST_F(LauncherStart, LaunchersOnDifferentDataDirectoriesRunSideBySide) {
 
 // Only root may start a program as another user.
 constexpr const char* kNeedsRoot = "another user's listener is started as uid nobody, which needs root";
+constexpr const char* kLockAlone =
+    "le canal du dossier est pris : un nouveau démarrage ne pourra pas afficher ce launcher";
 
 // Every channel name of the data directory, which is made for them when missing.
 std::vector<std::string> channel_names(const fs::path& data_dir) {
@@ -438,35 +440,56 @@ TEST_F(LauncherStart, AStartThroughABindMountOfTheDataFolderHandsOver) {
   EXPECT_EQ(visible_windows(display).size(), 1u);
 }
 
-class LauncherStartBesideAStranger : public LauncherStart, public ::testing::WithParamInterface<bool> {};
+struct StrangerOnTheChannel {
+  const char* name;
+  bool every_name;  // every name of the folder's channel, or only its first
+  bool stuck;       // a full queue that never answers, or a listener that answers
+};
 
-// Another user's program on the directory's first channel name neither stops the launcher nor
-// answers for it: a later start still brings the real window forward.
+void PrintTo(const StrangerOnTheChannel& stranger, std::ostream* out) { *out << stranger.name; }
+
+class LauncherStartBesideAStranger : public LauncherStart,
+                                     public ::testing::WithParamInterface<StrangerOnTheChannel> {};
+
+// Another user's program on the directory's channel names neither stops the launcher nor answers for
+// it: a later start still brings the real window forward, through a name left free or, when the
+// folder's are all taken, through a name of the path.
 TEST_P(LauncherStartBesideAStranger, BringsTheRealWindowForward) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  const auto stranger = stranger_on({channel_names(data_dir()).front()}, GetParam());
+  auto names = channel_names(data_dir());
+  if (!GetParam().every_name) names.resize(1);
+  const auto stranger = stranger_on(names, GetParam().stuck);
   testing::XvfbDisplay display({.window_manager = true});
   auto first = start(display, "first.log");
   const auto window = minimise_started_window(display, *first);
   ASSERT_TRUE(window) << first->output();
+  EXPECT_EQ(first->output().find(kLockAlone), std::string::npos) << first->output();
 
   auto second = start(display, "second.log");
   expect_handed_over(*second);
   expect_brought_forward(display, *window, *first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "WhoseQueueIsFull" : "WhoAnswers");
+INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger,
+                         ::testing::Values(StrangerOnTheChannel{"WhoAnswers", false, false},
+                                           StrangerOnTheChannel{"WhoseQueueIsFull", false, true},
+                                           StrangerOnTheChannel{"OnEveryNameOfTheFolder", true, true}),
+                         [](const ::testing::TestParamInfo<StrangerOnTheChannel>& info) {
+                           return std::string(info.param.name);
                          });
 
-// With every name held by another user's program that never answers, the lock file alone guards.
+// With every name held by another user's program that never answers, the folder's and the path's,
+// the lock file alone guards, and the launcher says that a later start cannot show it.
 TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  const auto stranger = stranger_on(channel_names(data_dir()), true);
+  auto names = channel_names(data_dir());
+  for (int index = 0; index < launcher::kChannelNames; ++index)
+    names.push_back(launcher::channel_name(launcher::path_key(data_dir()), index));
+  const auto stranger = stranger_on(names, true);
   testing::XvfbDisplay display;
   auto first = start(display, "first.log");
   ASSERT_TRUE(first->wait_for_output(kBootstrapped, 60s)) << first->output();
+  EXPECT_NE(first->output().find(kLockAlone), std::string::npos) << first->output();
 
   auto second = start(display, "second.log");
   expect_handed_over(*second);

@@ -36,9 +36,11 @@ class LauncherInstance {
   LauncherInstance& operator=(LauncherInstance&&) = delete;
   ~LauncherInstance();
 
-  // True when every name of the folder's channel was taken: this launcher is guarded by its lock
-  // file alone and a later start cannot bring it to the front, unless through the same path.
-  bool guarded_by_lock_alone() const { return lock_.valid() && !listening_.valid(); }
+  // True when every name of the channel was taken, under the folder's identity and under its path:
+  // this launcher is guarded by its lock file alone and a later start cannot bring it to the front.
+  bool guarded_by_lock_alone() const {
+    return lock_.valid() && !listening_.valid() && !listening_by_path_.valid();
+  }
 
   // Calls `come_to_front` on a thread of its own for each later start on the same directory or path,
   // until the claim is dropped. Does nothing without a channel.
