@@ -446,7 +446,9 @@ struct StrangerOnTheChannel {
   bool stuck;       // a full queue that never answers, or a listener that answers
 };
 
-void PrintTo(const StrangerOnTheChannel& stranger, std::ostream* out) { *out << stranger.name; }
+void PrintTo(const StrangerOnTheChannel& stranger, std::ostream* out) {
+  *out << stranger.name;
+}
 
 class LauncherStartBesideAStranger : public LauncherStart,
                                      public ::testing::WithParamInterface<StrangerOnTheChannel> {};
