@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -23,7 +24,10 @@ AppResult<void> setup_app(const shell::AppHandle& app) {
 }
 
 void end_app(AppState& state) {
-  if (auto saved = state.account.flush(); !saved)
+  // A token request answers in a second or so; one that has not answered by then most likely never
+  // reached the identity platform, and the closed window should not leave the process behind.
+  constexpr auto kTokenAnswerWait = std::chrono::seconds(30);
+  if (auto saved = state.account.flush(kTokenAnswerWait); !saved)
     fmt::print(stderr, "le compte renouvelé n'a pas pu être enregistré : {}\n", saved.error().display());
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "auth/microsoft_endpoints.hpp"
 #include "auth/session_chain.hpp"
 #include "auth/token_endpoint.hpp"
@@ -19,6 +21,7 @@ AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view 
   if (auto writable = accounts.prove_writable(signed_in); !writable)
     return app_fail(std::move(writable.error()));
 
+  std::optional<AccountHolder::TokenRequest> out(std::in_place, accounts);
   const bool current_endpoints = select_endpoints(client_id);
   auto reply = request_tokens(current_endpoints, {{"client_id", std::string(client_id)},
                                                   {"grant_type", "refresh_token"},
@@ -38,6 +41,7 @@ AppResult<launch_core::LaunchAccount> refresh_microsoft_tokens(std::string_view 
   StoredAccount renewed = signed_in.account;
   renewed.refreshToken = *reply->refresh_token;
   if (auto kept = accounts.keep_renewed(signed_in, renewed); !kept) return app_fail(std::move(kept.error()));
+  out.reset();
 
   auto session = open_minecraft_session(*reply->access_token, *reply->refresh_token, current_endpoints);
   if (!session) return app_fail(std::move(session.error()));

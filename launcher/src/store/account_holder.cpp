@@ -30,8 +30,22 @@ AppResult<void> AccountHolder::keep_renewed(const HeldAccount& renewed_from, con
   return saved;
 }
 
-AppResult<void> AccountHolder::flush() {
-  std::lock_guard lock(mutex_);
+AccountHolder::TokenRequest::TokenRequest(AccountHolder& holder) : holder_(holder) {
+  std::lock_guard lock(holder_.mutex_);
+  ++holder_.requests_out_;
+}
+
+AccountHolder::TokenRequest::~TokenRequest() {
+  {
+    std::lock_guard lock(holder_.mutex_);
+    --holder_.requests_out_;
+  }
+  holder_.requests_ended_.notify_all();
+}
+
+AppResult<void> AccountHolder::flush(std::chrono::milliseconds answer_wait) {
+  std::unique_lock lock(mutex_);
+  requests_ended_.wait_for(lock, answer_wait, [this] { return requests_out_ == 0; });
   return write_unsaved();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -21,7 +23,7 @@ struct HeldAccount {
 // renewed account that could not be written (a full disk) stays here in memory: the identity
 // platform may already have invalidated the token left in the file, so dropping the new one would
 // sign the player out for good. It is written at the next chance, and at the latest when the
-// launcher ends (flush).
+// launcher ends (flush), which first waits for the answer of a token request still out.
 //
 // Every sign-in and sign-out moves the generation on, so that a play run which renewed the tokens
 // of an account signed out (or replaced) meanwhile does not bring it back. The file is changed
@@ -46,9 +48,24 @@ class AccountHolder {
   // keeps the account in memory and returns the failure.
   AppResult<void> keep_renewed(const HeldAccount& renewed_from, const StoredAccount& renewed);
 
-  // Writes the account held in memory, when there is one, to account.json; kept in memory still
-  // when the write fails, whose failure is returned.
-  AppResult<void> flush();
+  // A token request out, from its sending until its answer has been kept or has failed. The
+  // identity platform may rotate the token as soon as it reads the request, so the end of the
+  // launcher waits for that answer rather than lose the new token with the process.
+  class TokenRequest {
+   public:
+    explicit TokenRequest(AccountHolder& holder);
+    ~TokenRequest();
+    TokenRequest(const TokenRequest&) = delete;
+    TokenRequest& operator=(const TokenRequest&) = delete;
+
+   private:
+    AccountHolder& holder_;
+  };
+
+  // Waits, `answer_wait` at most, until no token request is out, then writes the account held in
+  // memory, when there is one, to account.json; kept in memory still when the write fails, whose
+  // failure is returned.
+  AppResult<void> flush(std::chrono::milliseconds answer_wait);
 
   // A new sign-in: account.json replaced, anything held in memory forgotten. A write that fails
   // changes nothing.
@@ -63,6 +80,8 @@ class AccountHolder {
 
   const std::filesystem::path data_dir_;
   std::mutex mutex_;
+  std::condition_variable requests_ended_;
+  int requests_out_ = 0;
   std::uint64_t generation_ = 0;
   std::optional<StoredAccount> unsaved_;
 };
