@@ -46,7 +46,7 @@ TEST(FetchJson, ReadsTheVersionDocumentWithAPlainGet) {
 TEST(FetchJson, EveryFailureIsNetwork) {
   // A valid document that goes on past the ceiling of a document is not read to its end.
   std::string endless(kVersionDocument);
-  endless.resize(http::kDocumentCeiling + 1, ' ');
+  endless.resize(kDocumentCeiling + 1, ' ');
   struct Case {
     const char* what;
     FakeResponse response;

@@ -17,7 +17,7 @@ namespace launch_core {
 CoreResult<http::Client> http_client();
 
 // The whole body of a GET for `url` without extra headers, the whole exchange bounded by 30
-// seconds and the body by http::kDocumentCeiling: Network when no response comes, the body cannot
+// seconds and the body by kDocumentCeiling: Network when no response comes, the body cannot
 // be read, takes longer or outgrows the ceiling, or the status is 400 to 599.
 CoreResult<std::string> fetch_body(http::Client& client, std::string_view url);
 

@@ -40,8 +40,6 @@ Body json_body(std::string json);
 
 enum class Method { Get, Post };
 
-using launch_core::kDocumentCeiling;
-
 // The most a file streamed to disk may weigh when its source declares no size (a loader's jar, a
 // library or an installer without sizes, a manifest entry without one): the largest real ones are
 // tens of MiB, and a server that sends without end must not fill the player's disk.

@@ -43,7 +43,7 @@ AppResult<Manifest> fetch_manifest() {
   const http::Request request{
       .url = launch_core::service_endpoints().distribution + "/static/selbor-launcher/manifest.json",
       .headers = {{"cache-control", "no-cache"}},
-      .max_body = http::kDocumentCeiling,
+      .max_body = launch_core::kDocumentCeiling,
   };
   std::optional<http::ResponseHead> refused;
   std::string body;

@@ -46,7 +46,7 @@ bool is_ascii_alphanumeric(char c) {
 AppResult<std::string> current_skin_url(std::string_view player_id) {
   const auto profile_url = fmt::format("{}/session/minecraft/profile/{}",
                                        launch_core::service_endpoints().session_server, player_id);
-  auto body = http_get(profile_url, "profil public indisponible", launch_core::http::kDocumentCeiling);
+  auto body = http_get(profile_url, "profil public indisponible", launch_core::kDocumentCeiling);
   if (!body) return app_fail(std::move(body.error()));
   if (body->oversized) return app_fail(app_error::Network{std::move(*body->oversized)});
   auto profile = launch_core::json::read<SessionProfile>(body->bytes);

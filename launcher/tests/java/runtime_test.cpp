@@ -371,7 +371,7 @@ TEST_F(InstallJavaRuntime, UnreadableDocumentsAndMissingRuntimes) {
 // An index that goes on and on, here a valid one padded with blanks, is refused as unreadable once
 // it passes the ceiling of a document, without being read to its end.
 TEST_F(InstallJavaRuntime, AnIndexBeyondTheDocumentCeilingIsUnreadable) {
-  constexpr std::size_t kSent = 2 * launch_core::http::kDocumentCeiling;
+  constexpr std::size_t kSent = 2 * launch_core::kDocumentCeiling;
   serve_runtime("mac-os", "jre-test", {file_entry({"bin/java", "java"})});
   std::string padded = fmt::format(R"({{"mac-os": {{"jre-test": [{{"manifest": {{"url": "{}"}}}}]}}}})",
                                    url("/manifests/runtime.json"));

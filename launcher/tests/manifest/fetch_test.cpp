@@ -105,7 +105,7 @@ TEST_F(FetchManifest, ACutBodyIsANetworkFailure) {
 // A manifest that goes on and on, here a valid one padded with blanks, is refused once it passes
 // the ceiling of a document, as unreadable, without being read to its end.
 TEST_F(FetchManifest, ABodyBeyondTheDocumentCeilingIsUnreadable) {
-  constexpr std::size_t kSent = 2 * launch_core::http::kDocumentCeiling;
+  constexpr std::size_t kSent = 2 * launch_core::kDocumentCeiling;
   std::string padded = R"({"manifestVersion": 1, "minecraft": {"version": "1.21"}, "server": {"host": "h"}})";
   padded.resize(kSent, ' ');
   std::string chunked;

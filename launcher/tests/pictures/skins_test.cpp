@@ -261,7 +261,7 @@ TEST_F(PlayerSkin, AProfileThatIsNotJsonIsANetworkFailure) {
 // The profile is read at every start with a stored account. Far past the ceiling of a document,
 // announced or sent without a length, it is refused there: neither held nor waited for to its end.
 TEST_F(PlayerSkin, AProfilePastTheDocumentCeilingIsRefusedThere) {
-  constexpr std::uint64_t kSent = 2 * launch_core::http::kDocumentCeiling;
+  constexpr std::uint64_t kSent = 2 * launch_core::kDocumentCeiling;
   const std::vector<std::pair<std::string, FakeResponse>> cases = {
       {"announced", {.body = std::string(kSent, ' ')}},
       {"unannounced", {.body = std::string(65536, ' '), .repeat_to = kSent}},
@@ -279,7 +279,7 @@ TEST_F(PlayerSkin, AProfilePastTheDocumentCeilingIsRefusedThere) {
     EXPECT_TRUE(std::holds_alternative<app_error::Network>(skin.error())) << skin.error().diagnostic();
     EXPECT_TRUE(skin.error().display().starts_with("Erreur réseau : the response")) << skin.error().display();
     // At most the ceiling and what the connection's buffers took.
-    EXPECT_LT(*response.body_sent, launch_core::http::kDocumentCeiling + kSent / 4);
+    EXPECT_LT(*response.body_sent, launch_core::kDocumentCeiling + kSent / 4);
     EXPECT_EQ(requested_paths(), std::vector{profile_path});
   }
 }
