@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "io/document_ceiling.hpp"
+#include "io/read_whole_file.hpp"
 #include "testing/peak_memory.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/sparse_file.hpp"
@@ -51,22 +50,22 @@ TEST(ReadTextFile, ADocumentOfTheCeilingIsReadAndOneByteMoreIsNot) {
   EXPECT_EQ(io_error(above), std::errc::file_too_large);
 }
 
-// A file whose size says nothing of what it holds, as one that grows while it is read: the ceiling
-// holds during the reading too. A pipe is such a file, fed here one byte past the ceiling.
-TEST(ReadTextFile, TheCeilingHoldsWhileReadingAFileThatToldNoSize) {
+// What a path may name besides a document. None is read: a pipe that nobody writes would hold the
+// reader for ever (a store read at the launcher's end, say), a device would never end.
+TEST(ReadTextFile, OnlyARegularFileIsRead) {
   testing::ScratchDir dir;
-  const auto fifo = dir / "launcher_profiles.json";
+  const auto fifo = dir / "account.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] {
-    std::ofstream out(fifo, std::ios::binary);
-    out << "{}" << std::string(kDocumentCeiling - 1, ' ');
-  });
+  std::filesystem::create_directory(dir / "settings.json");
 
-  const auto text = read_text_file(fifo);
-  writer.join();
-
-  ASSERT_FALSE(text);
-  EXPECT_EQ(io_error(text), std::errc::file_too_large);
+  for (const std::filesystem::path& path :
+       {fifo, dir / "settings.json", std::filesystem::path("/dev/zero")}) {
+    SCOPED_TRACE(path.string());
+    const auto text = read_text_file(path);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(io_error(text), not_a_regular_file());
+    EXPECT_EQ(text.error().message(), "io error: not a regular file");
+  }
 }
 
 }  // namespace
