@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -16,8 +17,13 @@ namespace shell {
 using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
 
 // Called once on the main thread when the last window has closed, just before the process ends;
-// tasks still running are not waited for. Not called when the setup hook failed.
-using TeardownHook = std::function<void(const AppHandle&)>;
+// tasks still running are not waited for. Not called when the setup hook failed. The process ends
+// when the hook returns or once `bound` has passed, whichever comes first: whatever holds the hook
+// up (a read that never answers, a lock never let go), a closed window leaves no process behind.
+struct Teardown {
+  std::function<void(const AppHandle&)> hook;
+  std::chrono::seconds bound{0};
+};
 
 // Called on the main thread for every application command a page sends. Returning true means the
 // dispatcher took the invocation (it answers later); false makes the shell answer "not found".
@@ -28,8 +34,8 @@ class App {
   AppHandle handle() const { return AppHandle(core_); }
 
   // Runs the event loop: creates the windows, calls the setup hook, loads the pages. Returns
-  // never: when the last window closes the teardown hook runs and the process ends without
-  // waiting for running tasks.
+  // never: when the last window closes the teardown hook runs, within its bound, and the process
+  // ends without waiting for running tasks.
   [[noreturn]] void run();
 
  private:
@@ -41,7 +47,7 @@ class App {
 class Builder {
  public:
   Builder& setup(SetupHook hook);
-  Builder& teardown(TeardownHook hook);
+  Builder& teardown(Teardown teardown);
   Builder& invoke_handler(Dispatcher dispatcher);
   // Lets a WebDriver server (WebKitWebDriver) drive the first window; ending the session closes it.
   // Off unless the program's user asked for it: an automated view obeys whoever holds the inspector
@@ -53,7 +59,7 @@ class Builder {
 
  private:
   SetupHook setup_;
-  TeardownHook teardown_;
+  Teardown teardown_;
   Dispatcher dispatcher_;
   bool automation_ = false;
 };

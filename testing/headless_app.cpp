@@ -11,7 +11,7 @@
 namespace testing {
 
 HeadlessApp::HeadlessApp(shell::Context context, std::size_t command_threads, std::size_t blocking_threads)
-    : core_(std::make_shared<shell::detail::AppCore>(std::move(context), nullptr, nullptr, nullptr,
+    : core_(std::make_shared<shell::detail::AppCore>(std::move(context), nullptr, shell::Teardown{}, nullptr,
                                                      command_threads, blocking_threads, false)) {}
 
 HeadlessApp::~HeadlessApp() {

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cstdio>
 #include <system_error>
 
 #include "app_state.hpp"
+#include "end_bound.hpp"
 #include "launcher_dirs.hpp"
 
 namespace launcher {
@@ -24,9 +24,6 @@ AppResult<void> setup_app(const shell::AppHandle& app) {
 }
 
 void end_app(AppState& state) {
-  // A token request answers in a second or so; one that has not answered by then most likely never
-  // reached the identity platform, and the closed window should not leave the process behind.
-  constexpr auto kTokenAnswerWait = std::chrono::seconds(30);
   if (auto saved = state.account.flush(kTokenAnswerWait); !saved)
     fmt::print(stderr, "le compte renouvelé n'a pas pu être enregistré : {}\n", saved.error().display());
 }

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -25,6 +28,17 @@ namespace {
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
+}
+
+// An alarm rather than a thread that watches: the signal interrupts whatever the process waits
+// for, and _exit is safe in its handler. Only this process has the alarm; a child it starts later
+// (the game of a Play still running) does not inherit it.
+void end_at_the_latest_after(std::chrono::seconds bound) {
+  struct sigaction ending {};
+  ending.sa_handler = [](int) { ::_exit(0); };
+  sigemptyset(&ending.sa_mask);
+  ::sigaction(SIGALRM, &ending, nullptr);
+  ::alarm(static_cast<unsigned>(std::max<std::chrono::seconds::rep>(bound.count(), 1)));
 }
 
 std::expected<void, std::string> check_supported(const ShellConfig& config) {
@@ -65,8 +79,8 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
-Builder& Builder::teardown(TeardownHook hook) {
-  teardown_ = std::move(hook);
+Builder& Builder::teardown(Teardown teardown) {
+  teardown_ = std::move(teardown);
   return *this;
 }
 
@@ -103,7 +117,10 @@ std::expected<App, std::string> Builder::build(Context context) {
 void App::run() {
   detail::post_to_main([core = core_] { detail::start(*core); });
   gtk_main();
-  if (core_->teardown) detail::guarded("teardown", [&] { core_->teardown(handle()); });
+  if (core_->teardown.hook) {
+    detail::end_at_the_latest_after(core_->teardown.bound);
+    detail::guarded("teardown", [&] { core_->teardown.hook(handle()); });
+  }
   detail::end_process(0);
 }
 

@@ -35,7 +35,7 @@ struct WebWindow {
 };
 
 struct AppCore : std::enable_shared_from_this<AppCore> {
-  AppCore(Context context, SetupHook setup, TeardownHook teardown, Dispatcher dispatcher,
+  AppCore(Context context, SetupHook setup, Teardown teardown, Dispatcher dispatcher,
           std::size_t command_threads, std::size_t blocking_threads, bool trace, bool automation = false)
       : context(std::move(context)),
         setup(std::move(setup)),
@@ -49,7 +49,7 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
 
   const Context context;
   const SetupHook setup;
-  const TeardownHook teardown;
+  const Teardown teardown;
   const Dispatcher dispatcher;
   Runtime runtime;
   const bool trace;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -134,6 +135,17 @@ int main(int argc, char** argv) {
     app.manage<CallCount>();
     return {};
   });
+  // A teardown that never returns, as one whose read a network home never answers: the process
+  // still ends, on the bound.
+  if (const char* blocks = std::getenv("SHELL_PROBE_TEARDOWN_BLOCKS"); blocks != nullptr && *blocks == '1') {
+    builder.teardown({.hook =
+                          [](const shell::AppHandle&) {
+                            fmt::print("probe-teardown: started\n");
+                            std::fflush(stdout);
+                            while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+                          },
+                      .bound = std::chrono::seconds(2)});
+  }
   builder.invoke_handler([](shell::Invocation& inv) {
     const auto it = handlers().find(inv.command());
     if (it == handlers().end()) return false;
