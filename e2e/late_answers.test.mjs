@@ -6,15 +6,11 @@
 // Once through WebDriver, and once with a player's keys alone, with nothing but the launcher itself
 // between the player and the page.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { once } from "node:events";
-import { closeSync, openSync } from "node:fs";
-import { chmod, mkdir, readFile, rm, writeFile } from "node:fs/promises";
+import { chmod, mkdir, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { ending, failOnSanitizerReport, launcherBinary, launcherEnvironment, newHome, openLauncher, poll, thenEnd, windowOf, xdotool } from "./launcher.mjs";
-import { screenshotDir } from "./paths.mjs";
-import { endGroup, pause, spawnGroup } from "./processes.mjs";
+import { ending, newHome, openLauncher, startForPlayer, thenEnd } from "./launcher.mjs";
+import { pause } from "./processes.mjs";
 import { sharedWorld } from "./world.mjs";
 
 const routes = { mod: "/files/example.jar", runtime: "/runtime/java" };
@@ -96,63 +92,6 @@ test("answers given after the web engine went idle reach the page, five in one l
   }, ending(launcher.close, home));
 });
 
-// xdotool on the suite's display, failing on a failure of its own.
-async function xdo(...args) {
-  const { status } = await xdotool(world.display, ...args);
-  if (status !== 0) throw new Error(`xdotool ${args.join(" ")} ended with ${status}`);
-}
-
-// The launcher as a player starts it: no argument, no driver. Its trace of command answers on
-// standard error is what the test reads of the page's side.
-async function startForPlayer(home, env) {
-  const log = path.join(home.home, "player-launcher.log");
-  const output = openSync(log, "w");
-  const child = spawnGroup(launcherBinary, [], {
-    env: launcherEnvironment({ ...world, home }, { ...env, THORNVALE_SHELL_TRACE: "1" }),
-    stdio: ["ignore", output, output],
-  });
-  closeSync(output);
-  const trace = () => readFile(log, "utf8");
-  // Every answer the launcher gave the page, in order: [command, "ok" or "error", text].
-  const answers = async () =>
-    (await trace())
-      .split("\n")
-      .map((line) => /^shell: answer (\S+) (ok|error) (.*)$/.exec(line))
-      .filter(Boolean)
-      .map(([, command, outcome, text]) => [command, outcome, text]);
-  const running = () => child.exitCode === null && child.signalCode === null;
-  // Waits as long as a Play's steps may take, and fails at once, with the launcher's output, when it
-  // has ended.
-  const until = (what, check) =>
-    poll(
-      what,
-      async () => {
-        if (!running()) throw new Error(`the launcher ended (${child.signalCode ?? child.exitCode}) while waiting for ${what}:\n${await trace()}`);
-        return check();
-      },
-      60_000,
-    );
-  const window = await until("the window", () => windowOf(world.display, child.pid));
-  await until("the page's start-up state", async () => (await answers()).some(([command]) => command === "bootstrap"));
-  await xdo("windowfocus", "--sync", window);
-  return {
-    running,
-    answers,
-    until,
-    keys: (...keys) => xdo("key", "--delay", "60", ...keys),
-    // A picture of the whole display, to look at after the run.
-    screenshot: async (name) => {
-      await mkdir(screenshotDir, { recursive: true });
-      const grab = spawn("import", ["-display", world.display.name, "-window", "root", path.join(screenshotDir, `${name}.png`)], { stdio: "ignore" });
-      await once(grab, "exit");
-    },
-    stop: async () => {
-      await endGroup(child.pid);
-      failOnSanitizerReport(await trace());
-    },
-  };
-}
-
 // The answers the launcher gave to one command, from the index on; null when there is none.
 function answersTo(answers, command, from = 0) {
   const found = answers.slice(from).filter(([name]) => name === command);
@@ -161,7 +100,7 @@ function answersTo(answers, command, from = 0) {
 
 test("answers given after the web engine went idle reach a player's page, keys alone, no driver", timeLimit, async () => {
   const home = await newHome();
-  const launcher = await startForPlayer(home, await silentJava(home));
+  const launcher = await startForPlayer({ ...world, home }, await silentJava(home));
   await thenEnd(async () => {
     // Tab stops of a signed-out home in the window's first size: Accueil, Paramètres, the sign-in,
     // the credit line, Play. Play while signed out signs in first, then plays.

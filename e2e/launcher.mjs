@@ -2,7 +2,7 @@
 // private Xvfb. The launcher lets the driver in only when started with "--automation".
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { createWriteStream } from "node:fs";
+import { closeSync, createWriteStream, openSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -253,6 +253,63 @@ export async function askSession({ display, services, home, args, bound, env, me
     const seen = await meanwhile(launcher);
     return { opened, running: (await server.launchers()).includes(launcher), seen };
   }, server.stop);
+}
+
+// xdotool on the display, failing on a failure of its own.
+async function xdo(display, ...args) {
+  const { status } = await xdotool(display, ...args);
+  if (status !== 0) throw new Error(`xdotool ${args.join(" ")} ended with ${status}`);
+}
+
+// The launcher as a player starts it: no argument, no driver, for the home on the display. Its
+// trace of command answers on standard error is what the test reads of the page's side.
+export async function startForPlayer({ display, services, home }, env = {}) {
+  const log = path.join(home.home, "player-launcher.log");
+  const output = openSync(log, "w");
+  const child = spawnGroup(launcherBinary, [], {
+    env: launcherEnvironment({ display, services, home }, { ...env, THORNVALE_SHELL_TRACE: "1" }),
+    stdio: ["ignore", output, output],
+  });
+  closeSync(output);
+  const trace = () => readFile(log, "utf8");
+  // Every answer the launcher gave the page, in order: [command, "ok" or "error", text].
+  const answers = async () =>
+    (await trace())
+      .split("\n")
+      .map((line) => /^shell: answer (\S+) (ok|error) (.*)$/.exec(line))
+      .filter(Boolean)
+      .map(([, command, outcome, text]) => [command, outcome, text]);
+  const running = () => child.exitCode === null && child.signalCode === null;
+  // Waits as long as a Play's steps may take, and fails at once, with the launcher's output, when it
+  // has ended.
+  const until = (what, check) =>
+    poll(
+      what,
+      async () => {
+        if (!running()) throw new Error(`the launcher ended (${child.signalCode ?? child.exitCode}) while waiting for ${what}:\n${await trace()}`);
+        return check();
+      },
+      60_000,
+    );
+  const window = await until("the window", () => windowOf(display, child.pid));
+  await until("the page's start-up state", async () => (await answers()).some(([command]) => command === "bootstrap"));
+  await xdo(display, "windowfocus", "--sync", window);
+  return {
+    running,
+    answers,
+    until,
+    keys: (...keys) => xdo(display, "key", "--delay", "60", ...keys),
+    // A picture of the whole display, to look at after the run.
+    screenshot: async (name) => {
+      await mkdir(screenshotDir, { recursive: true });
+      const grab = spawn("import", ["-display", display.name, "-window", "root", path.join(screenshotDir, `${name}.png`)], { stdio: "ignore" });
+      await once(grab, "exit");
+    },
+    stop: async () => {
+      await endGroup(child.pid);
+      failOnSanitizerReport(await trace());
+    },
+  };
 }
 
 // Whether something accepts connections on the address ("host:port").

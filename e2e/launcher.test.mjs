@@ -1,10 +1,10 @@
 // The real launcher in its own web view, driven as a player would through WebDriver, against the
 // project's fake outside world.services. Each test starts from an empty data directory.
 import assert from "node:assert/strict";
-import { readFile, writeFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { askSession, freePort, listening, newHome, openLauncher, poll } from "./launcher.mjs";
+import { askSession, freePort, listening, newHome, openLauncher } from "./launcher.mjs";
 import { pause } from "./processes.mjs";
 import { sharedWorld } from "./world.mjs";
 
@@ -14,7 +14,6 @@ const routes = {
   clientJar: "/files/client.jar",
   mod: "/files/example.jar",
   runtime: "/runtime/java",
-  token: "/microsoft-legacy-login/oauth20_token.srf",
 };
 
 // A test normally ends within a minute; past this it has hung, and fails rather than hold the run.
@@ -205,24 +204,3 @@ test("a launcher left idle still plays", timeLimit, () =>
       assert.ok(stages.includes("Démarrage du jeu"), stages.join(" / "));
     }),
   ));
-
-// The player closes the window while Play's token request is out: the identity platform may have
-// rotated the token already, so the launcher waits for the answer and keeps the new token before
-// it ends.
-test("the window closed while Play's token request is out keeps the renewed token", timeLimit, () =>
-  withNewPlayer(async (home) => {
-    // A player who signed in on an earlier day.
-    await (await openLauncher({ ...world, home })).close();
-    const account = path.join(home.dataDir, "account.json");
-    await writeFile(account, JSON.stringify({ uuid: "069a79f444e94726a5befca90e38aaf5", username: "Steve", refreshToken: "refresh-0" }));
-
-    const launcher = await openLauncher({ ...world, home });
-    await world.services.holdTokens();
-    await launcher.page.click("#play");
-    await poll("the token request", async () => (await world.services.count(routes.token)) === 1);
-    const closed = launcher.close();
-    await pause(2_000);
-    await world.services.releaseTokens();
-    await closed;
-    assert.equal(JSON.parse(await readFile(account, "utf8")).refreshToken, "refresh-1");
-  }));

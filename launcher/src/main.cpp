@@ -10,6 +10,7 @@
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
 #include "context_thread.hpp"
+#include "end_bound.hpp"
 #include "instance/launcher_instance.hpp"
 #include "launch/main_window.hpp"
 #include "leftover_files.hpp"
@@ -42,7 +43,14 @@ int main(int argc, char** argv) {
     if (auto done = launcher::setup_app(app); !done) return std::unexpected(done.error().display());
     return {};
   });
-  builder.teardown([](const shell::AppHandle& app) { launcher::end_app(app.state<launcher::AppState>()); });
+  // The guard of the data directory, once had: a start made while this launcher ends waits for it.
+  std::optional<launcher::LauncherInstance> instance;
+  builder.teardown({.hook =
+                        [&instance](const shell::AppHandle& app) {
+                          if (instance) instance->end();
+                          launcher::end_app(app.state<launcher::AppState>());
+                        },
+                    .bound = launcher::kEndBound});
   builder.invoke_handler(launcher::invoke_handler);
 
   std::optional<std::expected<shell::Context, std::string>> context;
@@ -56,9 +64,9 @@ int main(int argc, char** argv) {
   }
 
   // A second launcher on the same data directory brings the first to the front and ends, having
-  // changed nothing on disk. When the directory cannot be resolved, setup says why.
+  // changed nothing on disk; one that meets a launcher still ending waits for it, then starts. When
+  // the directory cannot be resolved, setup says why.
   const auto data_dir = shell::app_data_dir((*context)->config);
-  std::optional<launcher::LauncherInstance> instance;
   if (data_dir) {
     auto claimed = launcher::LauncherInstance::claim(*data_dir);
     if (!claimed) {

@@ -1,8 +1,10 @@
 #include "instance/launcher_channel.hpp"
 
 #include <fmt/format.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -63,38 +65,69 @@ std::expected<UniqueFd, std::error_code> bind_listening(const ChannelAddress& ch
 enum class Answer {
   Ours,        // a listener of this user: it has been asked to come to the front
   OursSilent,  // a listener of this user whose queue stayed full: not asked
+  Ending,      // a launcher of this user whose window has closed: it is ending
   Stranger,    // a listener of another user
   Silent,      // its queue stayed full and the kernel does not tell whose it is
   Nobody,      // bound but not listening, or let go meanwhile
 };
 
+struct Reply {
+  Answer answer = Answer::Nobody;
+  UniqueFd ending{-1};  // for Ending, the connection it said so on
+};
+
+// The time left until the deadline as a socket time-out (zero would mean for ever, hence at least a
+// millisecond once the deadline has passed).
+timeval time_left(AskDeadline deadline) {
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::max<Clock::duration>(deadline - Clock::now(), 1ms));
+  return {.tv_sec = static_cast<time_t>(wait.count() / 1'000'000),
+          .tv_usec = static_cast<suseconds_t>(wait.count() % 1'000'000)};
+}
+
+// What a listener of this user said on the connection: an ending launcher says so at once; a
+// running one closes the connection once asked to come to the front. One that has not accepted by
+// the deadline (still starting, or stopped) keeps the request in its queue.
+Reply hear(UniqueFd asking, pid_t listener, AskDeadline deadline) {
+  const auto limit = time_left(deadline);
+  if (::setsockopt(asking.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return {Answer::Ours};
+  char word = 0;
+  ssize_t got = 0;
+  do {
+    got = ::recv(asking.get(), &word, 1, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != 1 || word != kEndingWord) return {Answer::Ours};
+  // The connection closes as the ending process closes its files, which may be before its lock and
+  // names are let go; its process descriptor is readable only once all of them are. Opened while
+  // the connection is held open, so the id cannot have been given to another process yet.
+  UniqueFd gone(static_cast<int>(::syscall(SYS_pidfd_open, listener, 0)));
+  return {Answer::Ending, gone.valid() ? std::move(gone) : std::move(asking)};
+}
+
 // Connects to a name and reads who listens on it from the connected socket's credentials, which the
 // kernel fills in at connect time, before the listener accepts. Another user's listener that the
 // kernel names is passed over without a connection, so its full queue costs no time.
-Answer ask(const ChannelAddress& channel, std::string_view name, AskDeadline deadline) {
+Reply ask(const ChannelAddress& channel, std::string_view name, AskDeadline deadline) {
   const auto owner = abstract_listener_owner(name);
-  if (owner && *owner != ::geteuid()) return Answer::Stranger;
+  if (owner && *owner != ::geteuid()) return {Answer::Stranger};
   const auto silent = owner ? Answer::OursSilent : Answer::Silent;
-  const UniqueFd asking(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!asking.valid()) return silent;
-  // On a full queue connect waits for room; the send time-out is what bounds that wait (zero would
-  // mean for ever, hence at least a millisecond once the deadline has passed).
-  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::max<Clock::duration>(deadline - Clock::now(), 1ms));
-  const timeval limit{.tv_sec = static_cast<time_t>(wait.count() / 1'000'000),
-                      .tv_usec = static_cast<suseconds_t>(wait.count() % 1'000'000)};
-  if (::setsockopt(asking.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return silent;
+  UniqueFd asking(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!asking.valid()) return {silent};
+  // On a full queue connect waits for room; the send time-out is what bounds that wait.
+  const auto limit = time_left(deadline);
+  if (::setsockopt(asking.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return {silent};
   while (::connect(asking.get(), as_address(channel), channel.length) != 0) {
     if (errno == EINTR) continue;
-    return errno == ECONNREFUSED ? Answer::Nobody : silent;
+    return {errno == ECONNREFUSED ? Answer::Nobody : silent};
   }
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  if (::getsockopt(asking.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return silent;
-  return credentials.uid == ::geteuid() ? Answer::Ours : Answer::Stranger;
+  if (::getsockopt(asking.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return {silent};
+  if (credentials.uid != ::geteuid()) return {Answer::Stranger};
+  return hear(std::move(asking), credentials.pid, deadline);
 }
 
-Answer ask(const ChannelKey& key, int index, AskDeadline deadline) {
+Reply ask(const ChannelKey& key, int index, AskDeadline deadline) {
   return ask(channel_address(key, index), channel_name(key, index), deadline);
 }
 
@@ -147,10 +180,12 @@ ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline) {
         claim.unasked = index;
         return claim;
       }
-      const auto answer = ask(key, index, deadline);
-      if (answer == Answer::Ours || answer == Answer::OursSilent) {
+      auto reply = ask(key, index, deadline);
+      const auto answer = reply.answer;
+      if (answer == Answer::Ours || answer == Answer::OursSilent || answer == Answer::Ending) {
         claim.held_by_ours = true;
         claim.front_asked = answer == Answer::Ours;
+        claim.ending = std::move(reply.ending);
         claim.unasked = index + 1;
         return claim;
       }
@@ -164,9 +199,23 @@ ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline) {
   return claim;
 }
 
-void ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline) {
-  for (int index = first; index < kChannelNames; ++index)
-    if (ask(key, index, deadline) == Answer::Ours) return;
+UniqueFd ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline) {
+  for (int index = first; index < kChannelNames; ++index) {
+    auto reply = ask(key, index, deadline);
+    if (reply.answer == Answer::Ours || reply.answer == Answer::Ending) return std::move(reply.ending);
+  }
+  return UniqueFd(-1);
+}
+
+bool wait_for_end(const UniqueFd& ending, Clock::time_point until) {
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd watched{.fd = ending.get(), .events = POLLIN, .revents = 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(std::min<decltype(left)>(left, 60'000)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
 }
 
 }  // namespace launcher

@@ -24,7 +24,14 @@ namespace launcher {
 // order: one held by another user's program is passed over. A connection is the request to come to
 // the front; a holder is told apart by the credentials of the connected socket, never by its name
 // alone, or, when its queue is full and it answers nobody, by the owner the kernel reports for it.
+//
+// A launcher whose last window has closed still holds the key while it ends (it may be waiting for
+// a token answer): to a later start of its user it sends kEndingWord and keeps that connection open
+// until its process ends, so that the start waits for that end rather than take it for the running
+// launcher.
+// A running launcher sends nothing and closes the connection once asked to come to the front.
 inline constexpr int kChannelNames = 4;
+inline constexpr char kEndingWord = 'E';
 
 // What names a directory whatever the path that leads to it: a symbolic link, another spelling or a
 // bind mount of the folder all give the same.
@@ -72,6 +79,9 @@ struct ChannelClaim {
   std::optional<AppError> failure;
   // The first name not asked yet: every name before it was in use and not by a launcher of this user.
   int unasked = kChannelNames;
+  // When the listener of this user is a launcher that is ending: a descriptor that becomes readable
+  // once that launcher's process has ended (see wait_for_end).
+  launch_core::UniqueFd ending{-1};
 };
 
 // Binds the first name of the key that is free, asking the holder of each name in use who it is on
@@ -80,7 +90,12 @@ ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline);
 
 // Asks the launcher of this user that holds the key to come to the front, through the first of its
 // names from `first` on whose listener is of this user and answers. Does not wait for it to come,
-// and until `deadline` at most for the names whose queue is full.
-void ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline);
+// and until `deadline` at most for the names whose queue is full. When that launcher is ending, a
+// descriptor as ChannelClaim::ending; otherwise an invalid one.
+launch_core::UniqueFd ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline);
+
+// Waits until the ending launcher that `ending` stands for has ended (its process gone, with its
+// lock and names), until `until` at most. False when it still runs then.
+bool wait_for_end(const launch_core::UniqueFd& ending, std::chrono::steady_clock::time_point until);
 
 }  // namespace launcher

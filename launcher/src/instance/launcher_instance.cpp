@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "instance/lock_holder.hpp"
 
@@ -72,34 +73,61 @@ std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& chan
 }
 
 // Until `stop` is signalled: every connection from a program of the same user, on either listening
-// socket (an invalid one is left out by poll), asks for the front.
-void serve(int listening, int listening_by_path, int stop, const std::function<void()>& come_to_front) {
+// socket (an invalid one is left out by poll), asks for the front. Once `ending` is signalled, each
+// is told that this launcher ends instead, and kept open until the process ends: the start knows
+// this process by it.
+void serve(int listening, int listening_by_path, int stop, int ending,
+           const std::function<void()>& come_to_front) {
   const uid_t self = ::geteuid();
+  bool is_ending = false;
+  std::vector<UniqueFd> told_ending;
   while (true) {
     pollfd watched[] = {{.fd = stop, .events = POLLIN, .revents = 0},
+                        {.fd = is_ending ? -1 : ending, .events = POLLIN, .revents = 0},
                         {.fd = listening, .events = POLLIN, .revents = 0},
                         {.fd = listening_by_path, .events = POLLIN, .revents = 0}};
-    if (::poll(watched, 3, -1) < 0) {
+    if (::poll(watched, 4, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (watched[0].revents != 0) return;
-    for (const auto& ready : std::span(watched).subspan(1)) {
+    // Taken before the connections that came with it: a start after the end began is never sent
+    // away to a window that is gone.
+    if (watched[1].revents != 0) is_ending = true;
+    for (const auto& ready : std::span(watched).subspan(2)) {
       if (ready.revents == 0) continue;
-      const UniqueFd peer(::accept4(ready.fd, nullptr, nullptr, SOCK_CLOEXEC));
+      UniqueFd peer(::accept4(ready.fd, nullptr, nullptr, SOCK_CLOEXEC));
       if (!peer.valid()) continue;
       ucred credentials{};
       socklen_t size = sizeof credentials;
-      if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-          credentials.uid == self)
+      if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+          credentials.uid != self)
+        continue;
+      if (!is_ending) {
         come_to_front();
+      } else if (::send(peer.get(), &kEndingWord, 1, MSG_NOSIGNAL) == 1) {
+        told_ending.push_back(std::move(peer));
+      }
     }
   }
 }
 
 }  // namespace
 
-AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::path& data_dir) {
+AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::path& data_dir,
+                                                                   std::chrono::seconds ending_wait) {
+  const auto until = std::chrono::steady_clock::now() + ending_wait;
+  while (true) {
+    UniqueFd ending(-1);
+    auto claimed = claim_once(data_dir, ending);
+    if (!ending.valid()) return claimed;
+    // It writes what it holds before it ends, so nothing of the directory is read before then.
+    if (!wait_for_end(ending, until)) return std::optional<LauncherInstance>();
+  }
+}
+
+AppResult<std::optional<LauncherInstance>> LauncherInstance::claim_once(const fs::path& data_dir,
+                                                                        UniqueFd& ending) {
   // The channel is named from the directory itself, which must therefore exist; a directory that
   // cannot be made holds no launcher, and setup says why it cannot be made.
   std::error_code ec;
@@ -116,7 +144,9 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
   if (channel.held_by_ours) {
     // A holder of ours that does not answer may be a stopped launcher, or a program beside the
     // launcher that listens on a later name.
-    if (!channel.front_asked) ask_to_come_to_front(folder, channel.unasked, deadline);
+    ending = std::move(channel.ending);
+    if (!channel.front_asked && !ending.valid())
+      ending = ask_to_come_to_front(folder, channel.unasked, deadline);
     return std::optional<LauncherInstance>();
   }
   // A launcher whose folder was moved away goes on working by its path, in whatever folder is there
@@ -124,7 +154,9 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
   const auto path = path_key(data_dir);
   auto by_path = claim_channel(path, deadline);
   if (by_path.held_by_ours) {
-    if (!by_path.front_asked) ask_to_come_to_front(path, by_path.unasked, deadline);
+    ending = std::move(by_path.ending);
+    if (!by_path.front_asked && !ending.valid())
+      ending = ask_to_come_to_front(path, by_path.unasked, deadline);
     return std::optional<LauncherInstance>();
   }
   auto lock = lock_directory(data_dir);
@@ -132,7 +164,7 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::pat
     // The holder answers on a name not asked yet, or not at all; this start's own names are let go.
     channel.listening = UniqueFd(-1);
     by_path.listening = UniqueFd(-1);
-    ask_to_come_to_front(folder, channel.unasked, deadline);
+    ending = ask_to_come_to_front(folder, channel.unasked, deadline);
     return std::optional<LauncherInstance>();
   }
   // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
@@ -152,17 +184,26 @@ LauncherInstance::~LauncherInstance() {
 AppResult<void> LauncherInstance::listen(std::function<void()> come_to_front) {
   if (!listening_.valid() && !listening_by_path_.valid()) return {};
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
-  if (!stop.valid()) return app_fail(os_error());
+  UniqueFd ending(::eventfd(0, EFD_CLOEXEC));
+  if (!stop.valid() || !ending.valid()) return app_fail(os_error());
   try {
-    listener_ = std::thread([listening = listening_.get(), listening_by_path = listening_by_path_.get(),
-                             stop = stop.get(), come_to_front = std::move(come_to_front)] {
-      serve(listening, listening_by_path, stop, come_to_front);
-    });
+    listener_ =
+        std::thread([listening = listening_.get(), listening_by_path = listening_by_path_.get(),
+                     stop = stop.get(), ending = ending.get(), come_to_front = std::move(come_to_front)] {
+          serve(listening, listening_by_path, stop, ending, come_to_front);
+        });
   } catch (const std::system_error& e) {
     return app_fail(e.code());
   }
   stop_ = std::move(stop);
+  ending_ = std::move(ending);
   return {};
+}
+
+void LauncherInstance::end() {
+  if (!ending_.valid()) return;
+  const std::uint64_t one = 1;
+  static_cast<void>(::write(ending_.get(), &one, sizeof one));
 }
 
 }  // namespace launcher

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
 
 #include "app_error.hpp"
+#include "end_bound.hpp"
 #include "instance/launcher_channel.hpp"
 #include "io/unique_fd.hpp"
 
@@ -26,11 +28,17 @@ namespace launcher {
 // path.
 class LauncherInstance {
  public:
+  // How long a start waits for a launcher that is ending: its whole end, and some margin.
+  static constexpr std::chrono::seconds kEndingWait = kEndBound + std::chrono::seconds(5);
+
   // Claims the data directory (making it when missing): the claim, or none when another launcher of
   // this user holds it (and has been asked to come to the front when it answers). Waits about two
-  // seconds at most in all. An error when neither guard can be had. A directory that cannot be made
+  // seconds at most in all for the names in use to answer. A launcher of this user that is ending
+  // is waited for, until `ending_wait` at most, and the claim made anew once it has ended; none
+  // when it still runs then. An error when neither guard can be had. A directory that cannot be made
   // gives a claim without any guard: nothing can run there, and setup says why.
-  static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir);
+  static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir,
+                                                          std::chrono::seconds ending_wait = kEndingWait);
 
   LauncherInstance(LauncherInstance&&) = default;
   LauncherInstance& operator=(LauncherInstance&&) = delete;
@@ -43,10 +51,19 @@ class LauncherInstance {
   }
 
   // Calls `come_to_front` on a thread of its own for each later start on the same directory or path,
-  // until the claim is dropped. Does nothing without a channel.
+  // until the claim is dropped or end() is called. Does nothing without a channel.
   AppResult<void> listen(std::function<void()> come_to_front);
 
+  // This launcher is ending (its last window has closed): from now on each later start is told so
+  // and waits until this process has ended, rather than be sent away. Any thread.
+  void end();
+
  private:
+  // One claim: as claim, except that a launcher of this user that is ending is not waited for but
+  // given in `ending`, the connection on which it said so.
+  static AppResult<std::optional<LauncherInstance>> claim_once(const std::filesystem::path& data_dir,
+                                                               launch_core::UniqueFd& ending);
+
   LauncherInstance(launch_core::UniqueFd lock, launch_core::UniqueFd listening,
                    launch_core::UniqueFd listening_by_path)
       : lock_(std::move(lock)),
@@ -57,6 +74,7 @@ class LauncherInstance {
   launch_core::UniqueFd listening_;
   launch_core::UniqueFd listening_by_path_;
   launch_core::UniqueFd stop_{-1};
+  launch_core::UniqueFd ending_{-1};
   std::thread listener_;
 };
 
