@@ -59,6 +59,8 @@ test("a start made while the launcher waits for a token answer opens once it has
       assert.equal(JSON.parse(await readFile(account, "utf8")).refreshToken, "refresh-1");
       assert.equal(bootstrap[1], "ok");
       assert.match(bootstrap[2], /"username":"Steve"/, "the second launcher read the account the first one wrote");
+      // For the picture alone: the page paints a moment after its start-up state has come.
+      await pause(2_000);
       await launcher.screenshot("start-after-an-ending-launcher");
     } finally {
       await launcher.stop();
