@@ -1,17 +1,28 @@
 #include "instance/launcher_instance.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "io/unique_fd.hpp"
 #include "listening_process.hpp"
 #include "testing/scratch_dir.hpp"
 
@@ -118,6 +129,76 @@ TEST(LauncherInstance, TheLockFileBecomesThePlayersAlone) {
     const auto claim = claimed(lock.parent_path());
     ASSERT_TRUE(claim);
     EXPECT_EQ(fs::status(lock).permissions(), kPlayerOnly);
+  }
+}
+
+// A process that holds a flock on the file through a descriptor it was given, the process that took
+// the lock having ended and been reaped: the kernel's table names the ended locker, whose user
+// cannot be known. Both ways end in `sleep`, once the locker is reaped.
+class LockOfAnEndedLocker {
+ public:
+  enum class Way {
+    ShellFlock,  // a shell's flock command on a descriptor it opened, then an exec
+    ForkedChild  // a child locks the descriptor it inherited and ends, its parent keeps it
+  };
+
+  LockOfAnEndedLocker(const fs::path& file, Way way) : file_(file) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    if (way == Way::ShellFlock)
+      ::execl("/bin/sh", "sh", "-c", R"(exec 9>>"$1" && flock 9 && exec sleep 600)", "sh", file.c_str(),
+              nullptr);
+    const int lock = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+    const pid_t locker = ::fork();
+    if (locker == 0) ::_exit(::flock(lock, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    int status = 0;
+    if (lock >= 0 && ::waitpid(locker, &status, 0) == locker && status == 0)
+      ::execlp("sleep", "sleep", "600", nullptr);
+    ::_exit(1);
+  }
+  ~LockOfAnEndedLocker() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockOfAnEndedLocker(const LockOfAnEndedLocker&) = delete;
+  LockOfAnEndedLocker& operator=(const LockOfAnEndedLocker&) = delete;
+
+  // True once the holder sleeps with the file locked, within a bound for a slow machine; false
+  // when it ended.
+  bool held() const {
+    for (const auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(20ms)) {
+      if (::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+      std::string command;
+      std::getline(std::ifstream("/proc/" + std::to_string(pid_) + "/comm"), command);
+      if (command != "sleep") continue;
+      const launch_core::UniqueFd probe(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+      return probe.valid() && ::flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    }
+    return false;
+  }
+
+ private:
+  fs::path file_;
+  pid_t pid_ = -1;
+};
+
+// Whoever holds such a lock may be a launcher of the player's: a start hands over, within the
+// guard's bound, rather than run beside it.
+TEST(LauncherInstance, ALockWhoseLockerEndedKeepsAStartOut) {
+  for (const auto way : {LockOfAnEndedLocker::Way::ShellFlock, LockOfAnEndedLocker::Way::ForkedChild}) {
+    SCOPED_TRACE(way == LockOfAnEndedLocker::Way::ShellFlock ? "a shell's flock" : "a forked child's");
+    testing::ScratchDir scratch;
+    const auto data = scratch / "data";
+    fs::create_directories(data);
+    {
+      const LockOfAnEndedLocker holder(data / "launcher.lock", way);
+      ASSERT_TRUE(holder.held());
+      const auto started = std::chrono::steady_clock::now();
+      EXPECT_FALSE(claimed(data)) << "the lock is held";
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    }
+    EXPECT_TRUE(claimed(data)) << "and free once its holder ends";
   }
 }
 
