@@ -208,9 +208,34 @@ struct StrangerOnTheLock {
   bool every_name;      // they listen on every channel name of the folder too
 };
 
-// A program of another user (uid nobody) opens the lock file, read-only, and holds it. That is no
-// launcher of the player's: the channel decides alone, and a start it cannot guard says why.
-TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsNoLauncher) {
+// Another user's program (uid nobody) listening on the given names and holding the lock file, which
+// it opens read-only: the file is made readable by others first, as earlier versions left it, or
+// theirs.
+launcher_test::ListeningProcess stranger_holding(const fs::path& lock, bool file_is_theirs,
+                                                 std::vector<std::string> names) {
+  fs::create_directories(lock.parent_path());
+  std::ofstream{lock};
+  fs::permissions(lock, fs::perms(file_is_theirs ? 0666 : 0644));
+  if (file_is_theirs && ::chown(lock.c_str(), kNobody, kNobody) != 0)
+    throw std::runtime_error("the lock file cannot be given to nobody");
+  return launcher_test::ListeningProcess(
+      {.names = std::move(names), .stuck = false, .user = kNobody, .locked = lock});
+}
+
+// Every channel name of the folder.
+std::vector<std::string> folder_names(const fs::path& data_dir) {
+  const auto identity = directory_identity(data_dir);
+  if (!identity) throw std::runtime_error("the data directory has no identity");
+  std::vector<std::string> names;
+  for (int index = 0; index < kChannelNames; ++index)
+    names.push_back(channel_name(folder_key(*identity), index));
+  return names;
+}
+
+// A program of another user that opened the lock file while it could read it, or whose file it is,
+// holds its lock for good, and may take the channel's names as well. That is no launcher of the
+// player's: a fresh lock file of the player's alone takes the place of the one it holds.
+TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsReplaced) {
   if (::geteuid() != 0) GTEST_SKIP() << "another user's program is started as uid nobody, which needs root";
   for (const auto& stranger : {StrangerOnTheLock{"on the player's file", false, false},
                                StrangerOnTheLock{"on their own file", true, false},
@@ -221,24 +246,78 @@ TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsNoLauncher) {
     const auto data = scratch / "data";
     const auto lock = data / "launcher.lock";
     fs::create_directories(data);
-    std::ofstream{lock};
-    fs::permissions(lock, fs::perms(stranger.file_is_theirs ? 0666 : 0644));
-    if (stranger.file_is_theirs) {
-      ASSERT_EQ(::chown(lock.c_str(), kNobody, kNobody), 0);
-    }
-    const auto identity = directory_identity(data);
-    ASSERT_TRUE(identity);
-    std::vector<std::string> names;
-    if (stranger.every_name)
-      for (int index = 0; index < kChannelNames; ++index)
-        names.push_back(channel_name(folder_key(*identity), index));
-    const launcher_test::ListeningProcess holding(
-        {.names = names, .stuck = false, .user = kNobody, .locked = lock});
+    const auto holding = stranger_holding(
+        lock, stranger.file_is_theirs, stranger.every_name ? folder_names(data) : std::vector<std::string>{});
+    struct stat held {};
+    ASSERT_EQ(::stat(lock.c_str(), &held), 0);
+
+    auto claim = claimed(data);
+    ASSERT_TRUE(claim);
+    struct stat fresh {};
+    ASSERT_EQ(::stat(lock.c_str(), &fresh), 0);
+    EXPECT_NE(fresh.st_ino, held.st_ino) << "a lock file of the player's took its place";
+    EXPECT_EQ(fresh.st_uid, ::geteuid());
+    EXPECT_EQ(fs::status(lock).permissions(), kPlayerOnly);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data), {}), std::vector<fs::path>{lock})
+        << "no temporary file is left";
+    EXPECT_FALSE(claimed(data)) << "a second start is kept out";
+    // Through another path, whose channel names are free, the lock alone meets it.
+    fs::create_directory_symlink(data, scratch / "link");
+    EXPECT_FALSE(claimed(scratch / "link"));
+  }
+}
+
+// A directory in which nothing can be made, renamed or removed, not even by root, while it lasts.
+class ImmutableDirectory {
+ public:
+  explicit ImmutableDirectory(const fs::path& directory)
+      : directory_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    set_ = change(FS_IMMUTABLE_FL, 0);
+  }
+  ~ImmutableDirectory() {
+    if (set_) change(0, FS_IMMUTABLE_FL);
+  }
+  ImmutableDirectory(const ImmutableDirectory&) = delete;
+  ImmutableDirectory& operator=(const ImmutableDirectory&) = delete;
+
+  // False where the file system has no such flag.
+  bool set() const { return set_; }
+
+ private:
+  bool change(int added, int removed) const {
+    int flags = 0;
+    if (!directory_.valid() || ::ioctl(directory_.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = (flags | added) & ~removed;
+    return ::ioctl(directory_.get(), FS_IOC_SETFLAGS, &flags) == 0;
+  }
+
+  launch_core::UniqueFd directory_;
+  bool set_ = false;
+};
+
+// Where no file can be made beside it (the directory is immutable here; a read-only directory for
+// a player), the stranger's hold stays: the channel decides alone, and a start it cannot guard says
+// why.
+TEST(LauncherInstance, AStrangersHoldThatCannotBeReplacedLeavesTheChannelToDecide) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's program is started as uid nobody, which needs root";
+  for (const bool every_name : {false, true}) {
+    SCOPED_TRACE(every_name ? "and on every name" : "on the lock alone");
+    testing::ScratchDir scratch;
+    fs::permissions(scratch.path(), fs::perms(0755));
+    const auto data = scratch / "data";
+    const auto lock = data / "launcher.lock";
+    fs::create_directories(data);
+    const auto holding =
+        stranger_holding(lock, false, every_name ? folder_names(data) : std::vector<std::string>{});
+    const ImmutableDirectory fixed(data);
+    if (!fixed.set()) GTEST_SKIP() << "the file system has no immutable directories";
 
     auto claim = LauncherInstance::claim(data);
-    if (stranger.every_name) {
+    if (every_name) {
       ASSERT_FALSE(claim) << "neither guard can be had";
-      EXPECT_NE(claim.error().display().find("launcher.lock : tenu par un programme d'un autre utilisateur"),
+      EXPECT_NE(claim.error().display().find(
+                    "le dossier de données ne peut pas être gardé : launcher.lock : tenu par un programme "
+                    "d'un autre utilisateur"),
                 std::string::npos)
           << claim.error().display();
       continue;
@@ -246,8 +325,6 @@ TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsNoLauncher) {
     ASSERT_TRUE(claim) << claim.error().display();
     ASSERT_TRUE(*claim) << "the start went on, guarded by the channel";
     EXPECT_FALSE(claimed(data)) << "and the channel keeps a second start out";
-    // Another user's file is theirs to keep as it is.
-    EXPECT_EQ(fs::status(lock).permissions(), stranger.file_is_theirs ? fs::perms(0666) : kPlayerOnly);
   }
 }
 
