@@ -80,6 +80,8 @@ class ListeningProcess {
   ListeningProcess(const ListeningProcess&) = delete;
   ListeningProcess& operator=(const ListeningProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
+
  private:
   void stop() {
     if (pid_ <= 0) return;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "instance/lock_holder.hpp"
+#include "io/temporary_name.hpp"
 
 namespace launcher {
 namespace {
@@ -37,7 +38,7 @@ struct DirectoryLock {
 
 // flock needs no more than a read-only open, so anyone who may read the lock file may hold it: the
 // player's own file, which earlier versions left readable by all, is narrowed to the player. Should
-// that fail, a holder of another user is still told apart when the file is locked.
+// that fail, a file held by other users' programs alone is still replaced.
 void keep_to_player(int lock) {
   struct stat status {};
   if (::fstat(lock, &status) == 0 && status.st_uid == ::geteuid() &&
@@ -45,19 +46,44 @@ void keep_to_player(int lock) {
     static_cast<void>(::fchmod(lock, S_IRUSR | S_IWUSR));
 }
 
+DirectoryLock held_by_others() {
+  return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
+}
+
+// Programs of other users that opened the lock file while they could read it (or whose file it is)
+// hold its lock for as long as they like, and may take the channel's names as well: the player's
+// launcher would never start. A file of the player's alone takes its place, locked before it is
+// renamed over the old one, whose holders then guard nothing. Its temporary name is swept with the
+// other leftovers when this start is killed meanwhile.
+DirectoryLock replace_lock(const fs::path& lock_file) {
+  const auto fresh = lock_file.parent_path() / launch_core::temporary_name();
+  UniqueFd lock(::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!lock.valid()) return held_by_others();
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::rename(fresh.c_str(), lock_file.c_str()) != 0) {
+    static_cast<void>(::unlink(fresh.c_str()));
+    return held_by_others();
+  }
+  // Another start of the player's may have put its own file there since: that one guards.
+  struct stat named {};
+  struct stat held {};
+  if (::stat(lock_file.c_str(), &named) != 0 || ::fstat(lock.get(), &held) != 0 ||
+      named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+    return {.busy = true, .failure = std::nullopt};
+  return {.held = std::move(lock), .busy = false, .failure = std::nullopt};
+}
+
 DirectoryLock lock_directory(const fs::path& data_dir) {
+  const auto lock_file = data_dir / "launcher.lock";
   // Opened, never written.
-  UniqueFd lock(
-      ::open((data_dir / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  UniqueFd lock(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (!lock.valid()) return {.failure = os_error()};
   keep_to_player(lock.get());
   while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return {.failure = os_error()};
-    // A program of another user that opened the file before it was narrowed, or that owns it, is no
-    // launcher of the player's: the lock then guards nothing and the channel decides alone.
-    if (lock_holder(lock.get()) == LockHolder::Others)
-      return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
+    // A holder that cannot be known (out of sight, or the locker has ended while a descriptor it
+    // passed on keeps the lock) may be a launcher of the player's: only other users' are none.
+    if (lock_holder(lock.get()) == LockHolder::Others) return replace_lock(lock_file);
     return {.busy = true, .failure = std::nullopt};
   }
   return {.held = std::move(lock), .busy = false, .failure = std::nullopt};

@@ -21,7 +21,8 @@ namespace launcher {
 // the window to the front, and an exclusive flock on "launcher.lock" in the directory, a file of the
 // player's alone. Each covers a fault of the other: the lock file may be impossible to make or lock,
 // deleted while its launcher runs, or held by another user's program that opened it before it was
-// the player's alone; the channel's names may be taken by another user's programs.
+// the player's alone, where no file of the player's can take its place; the channel's names may be
+// taken by another user's programs.
 //
 // The channel also answers under the name of the path the launcher works by: a folder moved away
 // under it, and another made in its place, would otherwise let a second launcher work by the same
