@@ -38,6 +38,7 @@ export async function startServices() {
     releaseMods: () => expectOk("release"),
     holdTokens: () => expectOk("hold-tokens"),
     releaseTokens: () => expectOk("release-tokens"),
+    pageLibraryOnce: () => expectOk("page-library-once"),
     fail: (method, route, status) => expectOk(`fail ${method} ${route} ${status}`),
     count: async (route) => Number(await send(`count ${route}`)),
     close: async () => {

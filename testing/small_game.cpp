@@ -34,11 +34,12 @@ std::string small_version_json(const FakeHttpsServer& server, std::string_view m
           "minecraftArguments":"--username ${{auth_player_name}} --uuid ${{auth_uuid}} --accessToken ${{auth_access_token}} --gameDir ${{game_directory}}",
           "downloads":{{"client":{{"sha1":"{}","size":{},"url":"{}"}}}},
           "libraries":[{{"name":"com.example:lib:1","downloads":{{"artifact":{{
-            "path":"com/example/lib/1/lib-1.jar","url":"{}","sha1":"{}","size":{}}}}}}}],
+            "path":"com/example/lib/1/lib-1.jar","url":"{}","sha1":"{}","size":{}}}}}}},
+            {{"name":"net.example:intermediary:1.21","url":"{}"}}],
           "assetIndex":{{"id":"17","sha1":"{}","size":{},"totalSize":{},"url":"{}"}}}})",
       main_class, kSmallRuntime, sha1_of(kClientJar), kClientJar.size(), server.url("/files/client.jar"),
-      server.url("/files/lib.jar"), sha1_of(kLibrary), kLibrary.size(), sha1_of(asset_index),
-      asset_index.size(), kAssetObject.size(), server.url("/files/17.json"));
+      server.url("/files/lib.jar"), sha1_of(kLibrary), kLibrary.size(), server.url("/maven/"),
+      sha1_of(asset_index), asset_index.size(), kAssetObject.size(), server.url("/files/17.json"));
 }
 
 void serve_small_minecraft(FakeHttpsServer& server, std::string version_json) {
@@ -49,6 +50,7 @@ void serve_small_minecraft(FakeHttpsServer& server, std::string version_json) {
   server.route("GET", "/files/1.21.json", json(std::move(version_json)));
   server.route("GET", "/files/client.jar", FakeResponse{.body = kClientJar});
   server.route("GET", "/files/lib.jar", FakeResponse{.body = kLibrary});
+  server.route("GET", std::string(kUrlOnlyLibraryRoute), FakeResponse{.body = std::string(kUrlOnlyLibrary)});
   server.route("GET", "/files/17.json", json(asset_index_json()));
   server.route(
       "GET",

@@ -7,10 +7,17 @@
 
 namespace testing {
 
-// A small Minecraft 1.21 (a client jar, one library, one asset) and a Java runtime for it, on the
+// A small Minecraft 1.21 (a client jar, two libraries, one asset) and a Java runtime for it, on the
 // fake services of service_server(): what a launch downloads when nothing is installed yet.
 inline constexpr std::string_view kSmallRuntime = "java-runtime-delta";
 inline constexpr std::string_view kSmallMainClass = R"("mainClass":"net.minecraft.client.main.Main",)";
+
+// The second library is named by its Maven coordinate and repository alone, as an intermediary
+// library is: no checksum, so nothing checks what is kept for it. Its route on the services and
+// its content.
+inline constexpr std::string_view kUrlOnlyLibraryRoute =
+    "/maven/net/example/intermediary/1.21/intermediary-1.21.jar";
+inline constexpr std::string_view kUrlOnlyLibrary = "intermediary jar bytes";
 
 // The version file; `main_class` is its "mainClass" member with a trailing comma, or empty.
 std::string small_version_json(const FakeHttpsServer& server, std::string_view main_class = kSmallMainClass);

@@ -50,6 +50,7 @@ struct CommunityWorld::Gates {
   std::condition_variable released;
   bool mods_held = false;
   bool tokens_held = false;
+  std::atomic<bool> library_paged{false};
 
   // Waits (half a minute at most) while `held` is set.
   void pass(const bool& held) {
@@ -88,9 +89,14 @@ void CommunityWorld::release_tokens() {
   gates_->set(gates_->tokens_held, false);
 }
 
+void CommunityWorld::page_library_once() {
+  gates_->library_paged = true;
+}
+
 void CommunityWorld::serve() {
   server_.reset();
   gates_->approved = false;
+  gates_->library_paged = false;
   release_mods();
   release_tokens();
   auto& s = server_;
@@ -145,6 +151,15 @@ void CommunityWorld::serve() {
   s.route("GET", at(&ServiceEndpoints::textures, "/texture/steve"), png(picture_));
 
   testing::serve_small_minecraft(s, testing::small_version_json(s));
+  s.route("GET", std::string(testing::kUrlOnlyLibraryRoute),
+          [gates = gates_](const testing::RecordedRequest&) {
+            if (gates->library_paged.exchange(false)) {
+              return FakeResponse{.status = 300,
+                                  .headers = {{"Content-Type", "text/html"}},
+                                  .body = "<html><body><a href=\"/mirror-1/\">mirror 1</a></body></html>"};
+            }
+            return FakeResponse{.body = std::string(testing::kUrlOnlyLibrary)};
+          });
   s.route("GET", "/files/example.jar", [gates = gates_](const testing::RecordedRequest&) {
     gates->pass(gates->mods_held);
     return FakeResponse{.body = kMod};

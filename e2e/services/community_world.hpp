@@ -12,7 +12,8 @@ namespace e2e {
 // a background picture), a Microsoft sign-in whose code "E2E-CODE" is approved only once
 // approve_sign_in() was called (a refresh is always granted, with the token "refresh-1", once the
 // tokens are not held), a mod whose download waits while the mods are held, the Xbox Live and
-// Minecraft replies of the player "Steve" with a skin, a small Minecraft and a Java runtime whose "java" is a
+// Minecraft replies of the player "Steve" with a skin, a small Minecraft (whose url-only library can be
+// answered once with a page instead of the jar) and a Java runtime whose "java" is a
 // script. Run as the game, that script appends its arguments (tab-separated, one run a line) to the file
 // named by E2E_GAME_RUNS in its environment and exits 0.
 class CommunityWorld {
@@ -32,6 +33,9 @@ class CommunityWorld {
   // moment between a Play's check of its folder and the writing of the renewed account.
   void hold_tokens();
   void release_tokens();
+  // The next request of the small Minecraft's url-only library is answered 300 with a page that
+  // lists mirrors and no Location, as a repository's choice page is; the ones after it, with the jar.
+  void page_library_once();
 
  private:
   struct Gates;

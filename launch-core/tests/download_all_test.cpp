@@ -10,6 +10,7 @@
 
 #include "testing/fake_https_server.hpp"
 #include "testing/fixtures.hpp"
+#include "unfollowed_answers.hpp"
 
 namespace launch_core {
 namespace {
@@ -145,6 +146,31 @@ TEST_F(DownloadAllTest, ARedirectToAnErrorPageKeepsNothing) {
     ASSERT_NE(network, nullptr) << result.error().diagnostic();
     EXPECT_EQ(network->source.message, "HTTP status 404 Not Found for " + unchecked.url);
     EXPECT_TRUE(files_on_disk().empty());
+  }
+}
+
+// A file kept without a checksum is never looked at again, so an answer that is not the file must
+// not become it: the download fails, and the next run fetches the real one.
+TEST_F(DownloadAllTest, AnUnfollowedAnswerIsNeverKeptAsAFileWithoutChecksum) {
+  const auto unchecked = task(IfMissing{}, "intermediary.jar");
+  for (const auto& answer : test_answers::unfollowed_answers()) {
+    SCOPED_TRACE(answer.status_text);
+    server.route("GET", "/files/intermediary.jar", answer.response);
+    events.clear();
+
+    auto result = run({unchecked});
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_EQ(network->source.message, answer.status_text + unchecked.url);
+    EXPECT_EQ(events, (std::vector<InstallEvent>{Started{"library intermediary.jar", unchecked.path}}));
+    EXPECT_TRUE(files_on_disk().empty());
+
+    server.route("GET", "/files/intermediary.jar", FakeResponse{.body = "library bytes"});
+    ASSERT_TRUE(run({unchecked}));
+    EXPECT_EQ(testing::read_file(unchecked.path), "library bytes");
+    fs::remove(unchecked.path);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "io/core_timeouts.hpp"
 #include "testing/fake_https_server.hpp"
+#include "unfollowed_answers.hpp"
 
 namespace launch_core {
 namespace {
@@ -74,6 +75,25 @@ TEST(FetchJson, EveryFailureIsNetwork) {
     const auto* network = std::get_if<core_error::Network>(&version.error());
     ASSERT_NE(network, nullptr) << version.error().diagnostic();
     EXPECT_NE(network->source.message.find(c.message_part), std::string::npos) << network->source.message;
+  }
+}
+
+// A 3xx curl did not follow carries a page about the document, even one that would decode, and a
+// 304 carries nothing: neither is the document.
+TEST(FetchJson, AnUnfollowedAnswerIsNetwork) {
+  testing::FakeHttpsServer server;
+  const auto url = server.url("/version.json");
+  for (auto answer : test_answers::unfollowed_answers()) {
+    SCOPED_TRACE(answer.status_text);
+    if (!answer.response.body.empty()) answer.response.body = kVersionDocument;
+    server.route("GET", "/version.json", answer.response);
+
+    auto version = fetch_json(url);
+
+    ASSERT_FALSE(version);
+    const auto* network = std::get_if<core_error::Network>(&version.error());
+    ASSERT_NE(network, nullptr) << version.error().diagnostic();
+    EXPECT_EQ(network->source.message, answer.status_text + url);
   }
 }
 

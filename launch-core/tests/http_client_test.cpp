@@ -164,11 +164,14 @@ TEST_F(HttpClientTest, StatusCheck) {
   };
   const Case cases[] = {
       {200, false, ""},
-      {399, false, ""},
+      {299, false, ""},
+      {300, true, "HTTP status 300 Multiple Choices for URL"},
+      {304, true, "HTTP status 304 Not Modified for URL"},
+      {399, true, "HTTP status 399 for URL"},
       {404, true, "HTTP status 404 Not Found for URL"},
       {503, true, "HTTP status 503 Service Unavailable for URL"},
       {599, true, "HTTP status 599 for URL"},
-      {600, false, ""},
+      {600, true, "HTTP status 600 for URL"},
   };
   for (const auto& c : cases) {
     auto checked = check_status({c.status, std::string(reason_phrase(c.status))}, "URL");

@@ -7,6 +7,7 @@
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
 #include "testing/zip_builder.hpp"
+#include "unfollowed_answers.hpp"
 
 namespace launch_core {
 namespace {
@@ -71,6 +72,23 @@ TEST_F(DownloadLoaderInstaller, CachedFileThatIsNoArchiveIsFetchedAgain) {
     ASSERT_TRUE(path) << path.error().diagnostic();
     EXPECT_EQ(testing::read_file(cached), jar);
     EXPECT_EQ(server.requests().size(), 1u);
+  }
+}
+
+TEST_F(DownloadLoaderInstaller, AnUnfollowedAnswerKeepsNothing) {
+  for (const auto& answer : test_answers::unfollowed_answers()) {
+    SCOPED_TRACE(answer.status_text);
+    server.route("GET", "/files/installer.jar", answer.response);
+
+    auto path = download_loader_installer(root.path(), "neoforge", "21.1.248", url);
+
+    ASSERT_FALSE(path);
+    const auto* network = std::get_if<core_error::Network>(&path.error());
+    ASSERT_NE(network, nullptr) << path.error().diagnostic();
+    EXPECT_EQ(network->source.message, answer.status_text + url);
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+      EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
   }
 }
 

@@ -18,7 +18,7 @@ CoreResult<http::Client> http_client();
 
 // The whole body of a GET for `url` without extra headers, the whole exchange bounded by 30
 // seconds and the body by kDocumentCeiling: Network when no response comes, the body cannot
-// be read, takes longer or outgrows the ceiling, or the status is 400 to 599.
+// be read, takes longer or outgrows the ceiling, or the status is outside 200 to 299.
 CoreResult<std::string> fetch_body(http::Client& client, std::string_view url);
 
 // The body of a GET for `url`, read as a T. A body that is not the document it should be counts

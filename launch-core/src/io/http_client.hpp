@@ -161,7 +161,7 @@ class Client {
 // ("Timeout was reached"); an error that did not come from curl gives std::errc::io_error.
 std::error_code transfer_error_code(const HttpError& error);
 
-// A status from 400 to 599 as a failure naming the status and the address.
+// Any status outside 200 to 299 as a failure naming the status and the address.
 std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);
 
 }  // namespace launch_core::http

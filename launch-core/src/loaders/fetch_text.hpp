@@ -7,8 +7,8 @@
 
 namespace launch_core {
 
-// The body of a GET with a client of its own, as it came. A transfer failure or a status from 400
-// to 599 is Network.
+// The body of a GET with a client of its own, as it came. A transfer failure or a status outside
+// 200 to 299 is Network.
 CoreResult<std::string> fetch_text(std::string_view url);
 
 }  // namespace launch_core
