@@ -6,7 +6,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { newHome, openLauncher, poll, startForPlayer } from "./launcher.mjs";
+import { openLauncher, poll, startForPlayer, withNewPlayer } from "./launcher.mjs";
 import { pause } from "./processes.mjs";
 import { sharedWorld } from "./world.mjs";
 
@@ -15,15 +15,6 @@ const timeLimit = { timeout: 240_000 };
 const signedIn = { uuid: "069a79f444e94726a5befca90e38aaf5", username: "Steve", refreshToken: "refresh-0" };
 
 const world = sharedWorld();
-
-async function withNewPlayer(body) {
-  const home = await newHome();
-  try {
-    await body(home);
-  } finally {
-    await home.remove();
-  }
-}
 
 // The player's launcher started again by hand, once its window shows: it and its answer to the
 // page's bootstrap.

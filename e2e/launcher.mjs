@@ -93,6 +93,16 @@ export async function newHome() {
   };
 }
 
+// Runs the body on a new player's home, then removes the home either way.
+export async function withNewPlayer(body) {
+  const home = await newHome();
+  try {
+    await body(home);
+  } finally {
+    await home.remove();
+  }
+}
+
 // An ending for thenEnd: ends the launcher, then removes its home either way.
 export function ending(end, home) {
   return async () => {

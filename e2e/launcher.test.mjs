@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
-import { askSession, freePort, listening, newHome, openLauncher } from "./launcher.mjs";
+import { askSession, freePort, listening, openLauncher, withNewPlayer } from "./launcher.mjs";
 import { pause } from "./processes.mjs";
 import { sharedWorld } from "./world.mjs";
 
@@ -28,15 +28,6 @@ async function withLauncher(home, body) {
     await body(launcher.page);
   } finally {
     await launcher.close();
-  }
-}
-
-async function withNewPlayer(body) {
-  const home = await newHome();
-  try {
-    await body(home);
-  } finally {
-    await home.remove();
   }
 }
 
