@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/document_ceiling.hpp"
 #include "io/read_whole_file.hpp"
@@ -51,21 +53,26 @@ TEST(ReadTextFile, ADocumentOfTheCeilingIsReadAndOneByteMoreIsNot) {
 }
 
 // What a path may name besides a document. None is read: a pipe that nobody writes would hold the
-// reader for ever (a store read at the launcher's end, say), a device would never end.
+// reader for ever (a store read at the launcher's end, say), a device would never end. A directory
+// keeps the error its read would give.
 TEST(ReadTextFile, OnlyARegularFileIsRead) {
   testing::ScratchDir dir;
   const auto fifo = dir / "account.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_directory(dir / "settings.json");
 
-  for (const std::filesystem::path& path :
-       {fifo, dir / "settings.json", std::filesystem::path("/dev/zero")}) {
+  const std::vector<std::pair<std::filesystem::path, std::error_code>> cases = {
+      {fifo, not_a_regular_file()},
+      {"/dev/zero", not_a_regular_file()},
+      {dir / "settings.json", std::make_error_code(std::errc::is_a_directory)},
+  };
+  for (const auto& [path, error] : cases) {
     SCOPED_TRACE(path.string());
     const auto text = read_text_file(path);
     ASSERT_FALSE(text);
-    EXPECT_EQ(io_error(text), not_a_regular_file());
-    EXPECT_EQ(text.error().message(), "io error: not a regular file");
+    EXPECT_EQ(io_error(text), error);
   }
+  EXPECT_EQ(read_text_file(fifo).error().message(), "io error: not a regular file");
 }
 
 }  // namespace

@@ -23,6 +23,16 @@
 
 namespace launcher_test {
 
+// Whether a child process wrote its byte on the pipe whose reading end is `ready` within half a
+// minute, as it does once it is set up; the end is closed.
+inline bool came_up(int ready) {
+  pollfd fd{ready, POLLIN, 0};
+  char byte = 0;
+  const bool up = ::poll(&fd, 1, 30000) == 1 && ::read(ready, &byte, 1) == 1;
+  ::close(ready);
+  return up;
+}
+
 struct Listening {
   std::vector<std::string> names;
   // Its queue is full and stays full, so a connect to it waits for room that never comes.
@@ -67,11 +77,7 @@ class ListeningProcess {
       while (true) ::pause();
     }
     ::close(ready[1]);
-    pollfd fd{ready[0], POLLIN, 0};
-    char byte = 0;
-    const bool listening = ::poll(&fd, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (!listening) {
+    if (!came_up(ready[0])) {
       stop();
       throw std::runtime_error("the listening process did not start");
     }

@@ -32,6 +32,8 @@ CoreResult<std::string> read_whole_file(const std::filesystem::path& path, std::
   if (!file.valid()) return io_fail({errno, std::system_category()});
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return io_fail({errno, std::system_category()});
+  // A directory keeps the system's own error, the one its read would give, which callers know.
+  if (S_ISDIR(info.st_mode)) return io_fail(std::make_error_code(std::errc::is_a_directory));
   if (!S_ISREG(info.st_mode)) return io_fail(not_a_regular_file());
   const auto too_large = [] { return io_fail(std::make_error_code(std::errc::file_too_large)); };
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));

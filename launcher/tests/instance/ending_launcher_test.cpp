@@ -1,7 +1,6 @@
 // A start that meets a launcher whose window has closed, in a process of its own as the player's
 // launchers are: the start waits for it to end, then claims the directory.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 
 #include "instance/launcher_instance.hpp"
+#include "listening_process.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace launcher {
@@ -42,11 +42,7 @@ class LauncherProcess {
     ::close(ready[1]);
     ::close(told[0]);
     told_ = told[1];
-    pollfd fd{ready[0], POLLIN, 0};
-    char byte = 0;
-    const bool up = ::poll(&fd, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (!up) {
+    if (!launcher_test::came_up(ready[0])) {
       kill();
       throw std::runtime_error("the launcher process did not start");
     }
