@@ -251,14 +251,23 @@ std::string window_state(const testing::XvfbDisplay& display, const std::string&
 // The first launcher's window once it has started, minimised: what a second start must bring back.
 std::optional<std::string> minimise_started_window(const testing::XvfbDisplay& display,
                                                    const testing::AppProcess& first) {
-  if (!first.wait_for_output(kBootstrapped, kUnderLoad)) return std::nullopt;
+  if (!first.wait_for_output(kBootstrapped, kUnderLoad)) {
+    ADD_FAILURE() << "the first launcher did not bootstrap";
+    return std::nullopt;
+  }
   auto window = testing::find_window(display, kTitle, kUnderLoad);
-  if (!window) return std::nullopt;
+  if (!window) {
+    ADD_FAILURE() << "the first launcher shows no window";
+    return std::nullopt;
+  }
   // xdotool's --sync returns before the window manager has acted, so X is asked until it has.
   testing::run_on_display(display, {"xdotool", "windowminimize", *window});
   if (!wait_until(
-          [&] { return window_state(display, *window) == "Iconic" && visible_windows(display).empty(); }))
+          [&] { return window_state(display, *window) == "Iconic" && visible_windows(display).empty(); })) {
+    ADD_FAILURE() << "the window was not minimised: state " << window_state(display, *window) << ", "
+                  << visible_windows(display).size() << " visible";
     return std::nullopt;
+  }
   return window;
 }
 
