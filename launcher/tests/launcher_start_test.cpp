@@ -9,16 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -39,6 +42,19 @@ using namespace std::chrono_literals;
 constexpr const char* kTitle = "Thornvale Launcher";
 constexpr const char* kPageLoaded = "shell: loaded app://localhost/index.html";
 constexpr const char* kBootstrapped = "shell: answer bootstrap ok ";
+// How long a start, or the window manager's answer, may take on a machine under heavy load: only a
+// fault reaches it.
+constexpr auto kUnderLoad = 90s;
+
+// Polls the condition until it holds, `kUnderLoad` at most; whether it came to hold.
+bool wait_until(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + kUnderLoad;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
 
 class LauncherStart : public ::testing::Test {
  protected:
@@ -70,10 +86,12 @@ class LauncherStart : public ::testing::Test {
         home / log);
   }
 
+  using Snapshot = std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>>;
+
   // Every entry below the data directory with its kind, size and modification time; settings.json,
   // which every bootstrap writes anew, with its content instead of its time.
-  std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>> snapshot() const {
-    std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>> entries;
+  Snapshot snapshot() const {
+    Snapshot entries;
     for (const auto& entry : fs::recursive_directory_iterator(data_dir())) {
       const bool dir = entry.is_directory();
       const auto name = entry.path().lexically_relative(data_dir()).string();
@@ -83,6 +101,19 @@ class LauncherStart : public ::testing::Test {
         entries[name] = {dir, dir ? 0 : entry.file_size(), entry.last_write_time(), {}};
     }
     return entries;
+  }
+
+  // Whether a file made now is newer than every entry below the data directory, so that a rewrite
+  // would show in the modification times, however coarse the file system's clock. The file is made
+  // beside the data directory, not in it.
+  bool clock_passed() const {
+    const auto probe = home_.path() / "clock-probe";
+    fs::remove(probe);
+    std::ofstream(probe) << "now";
+    const auto now = fs::last_write_time(probe);
+    return std::ranges::all_of(
+        fs::recursive_directory_iterator(data_dir()),
+        [&](const fs::directory_entry& entry) { return entry.last_write_time() < now; });
   }
 
   static std::string read_file(const fs::path& file) {
@@ -206,24 +237,49 @@ std::string active_window(const testing::XvfbDisplay& display) {
   return active;
 }
 
+// The window's state as the window manager set it for X ("Normal", "Iconic"), empty when it has set
+// none.
+std::string window_state(const testing::XvfbDisplay& display, const std::string& window) {
+  const auto found = testing::run_on_display(display, {"xprop", "-id", window, "WM_STATE"}).output;
+  constexpr std::string_view label = "window state: ";
+  const auto at = found.find(label);
+  if (at == std::string::npos) return {};
+  const auto from = at + label.size();
+  return found.substr(from, found.find_first_of(" \n", from) - from);
+}
+
 // The first launcher's window once it has started, minimised: what a second start must bring back.
 std::optional<std::string> minimise_started_window(const testing::XvfbDisplay& display,
                                                    const testing::AppProcess& first) {
-  if (!first.wait_for_output(kBootstrapped)) return std::nullopt;
-  auto window = testing::find_window(display, kTitle);
-  if (!window) return std::nullopt;
-  testing::run_on_display(display, {"xdotool", "windowminimize", "--sync", *window});
-  if (!visible_windows(display).empty()) return std::nullopt;
+  if (!first.wait_for_output(kBootstrapped, kUnderLoad)) {
+    ADD_FAILURE() << "the first launcher did not bootstrap";
+    return std::nullopt;
+  }
+  auto window = testing::find_window(display, kTitle, kUnderLoad);
+  if (!window) {
+    ADD_FAILURE() << "the first launcher shows no window";
+    return std::nullopt;
+  }
+  // xdotool's --sync returns before the window manager has acted, so X is asked until it has.
+  testing::run_on_display(display, {"xdotool", "windowminimize", *window});
+  if (!wait_until(
+          [&] { return window_state(display, *window) == "Iconic" && visible_windows(display).empty(); })) {
+    ADD_FAILURE() << "the window was not minimised: state " << window_state(display, *window) << ", "
+                  << visible_windows(display).size() << " visible";
+    return std::nullopt;
+  }
   return window;
 }
 
 // The first launcher's own window is back, in front and focused.
 void expect_brought_forward(const testing::XvfbDisplay& display, const std::string& window,
                             const testing::AppProcess& first) {
-  ASSERT_EQ(testing::find_window(display, kTitle), window) << first.output();
-  for (int tries = 0; tries < 300 && active_window(display) != window; ++tries)
-    std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(active_window(display), window);
+  const auto forward = [&] {
+    return visible_windows(display) == std::vector{window} && active_window(display) == window;
+  };
+  EXPECT_TRUE(wait_until(forward)) << "state " << window_state(display, window) << ", active window "
+                                   << active_window(display) << " rather than " << window << "\n"
+                                   << first.output();
 }
 
 TEST_F(LauncherStart, ASecondStartOnTheSameDataBringsTheFirstForwardAndTouchesNothing) {
@@ -232,10 +288,10 @@ TEST_F(LauncherStart, ASecondStartOnTheSameDataBringsTheFirstForwardAndTouchesNo
   const auto window = minimise_started_window(display, *first);
   ASSERT_TRUE(window) << first->output();
   const auto before = snapshot();
-  std::this_thread::sleep_for(1100ms);  // so that a rewrite would show in the modification times
+  ASSERT_TRUE(wait_until([&] { return clock_passed(); }));
 
   auto second = start(display, "second.log");
-  const auto status = second->wait_exit(60s);
+  const auto status = second->wait_exit(kUnderLoad);
   ASSERT_TRUE(status) << second->output();
   EXPECT_EQ(*status, 0) << second->output();
   EXPECT_EQ(second->output().find("shell: loaded"), std::string::npos) << second->output();
