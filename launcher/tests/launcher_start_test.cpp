@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "instance/launcher_channel.hpp"
+#include "launcher_environment.hpp"
 #include "listening_process.hpp"
 #include "service_endpoints.hpp"
 #include "testing/scratch_dir.hpp"
@@ -75,15 +76,9 @@ class LauncherStart : public ::testing::Test {
   std::unique_ptr<testing::AppProcess> start(const testing::XvfbDisplay& display, const std::string& log,
                                              const std::string& data_home = "data") {
     const auto& home = home_.path();
-    return std::make_unique<testing::AppProcess>(
-        display, std::vector<std::string>{THORNVALE_LAUNCHER_EXE},
-        std::map<std::string, std::string>{{"HOME", home.string()},
-                                           {"XDG_DATA_HOME", (home / data_home).string()},
-                                           {"XDG_CACHE_HOME", (home / "cache").string()},
-                                           {"XDG_CONFIG_HOME", (home / "config").string()},
-                                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                                           {"THORNVALE_SHELL_TRACE", "1"}},
-        home / log);
+    return std::make_unique<testing::AppProcess>(display, std::vector<std::string>{THORNVALE_LAUNCHER_EXE},
+                                                 launcher_test::launcher_environment(home, data_home),
+                                                 home / log);
   }
 
   using Snapshot = std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>>;
@@ -154,7 +149,7 @@ TEST_F(LauncherStart, OpensTheCentredWindowAndMakesTheDataDirectory) {
   EXPECT_NE(read_file(data_dir() / "settings.json").find(R"("maxRamMb": 1536,)"), std::string::npos);
 
   const auto before = snapshot();
-  std::this_thread::sleep_for(1100ms);  // so that a rewrite would show in the modification times
+  ASSERT_TRUE(wait_until([&] { return clock_passed(); }));
   {
     auto again = start(display, "second.log");
     ASSERT_TRUE(again->wait_for_output(kPageLoaded)) << again->output();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "instance/launcher_channel.hpp"
+#include "launcher_environment.hpp"
 #include "listening_process.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
@@ -29,13 +30,7 @@ constexpr const char* kPageLoaded = "shell: loaded app://localhost/index.html";
 testing::AppProcess start(const testing::XvfbDisplay& display, const fs::path& home,
                           const std::string& data_home, const std::string& log) {
   return testing::AppProcess(display, {THORNVALE_LAUNCHER_EXE},
-                             {{"HOME", home.string()},
-                              {"XDG_DATA_HOME", (home / data_home).string()},
-                              {"XDG_CACHE_HOME", (home / "cache").string()},
-                              {"XDG_CONFIG_HOME", (home / "config").string()},
-                              {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                              {"THORNVALE_SHELL_TRACE", "1"}},
-                             home / log);
+                             launcher_test::launcher_environment(home, data_home), home / log);
 }
 
 void expect_handed_over(testing::AppProcess& start) {
