@@ -336,17 +336,6 @@ constexpr const char* kNeedsRoot = "another user's listener is started as uid no
 constexpr const char* kLockAlone =
     "le canal du dossier est pris : un nouveau démarrage ne pourra pas afficher ce launcher";
 
-// Every channel name of the data directory, which is made for them when missing.
-std::vector<std::string> channel_names(const fs::path& data_dir) {
-  fs::create_directories(data_dir);
-  const auto identity = launcher::directory_identity(data_dir);
-  if (!identity) throw std::runtime_error("the data directory has no identity");
-  std::vector<std::string> names;
-  for (int index = 0; index < launcher::kChannelNames; ++index)
-    names.push_back(launcher::channel_name(launcher::folder_key(*identity), index));
-  return names;
-}
-
 // Another user's program (uid nobody) listening on abstract socket names.
 launcher_test::ListeningProcess stranger_on(std::vector<std::string> names, bool stuck) {
   return launcher_test::ListeningProcess(
@@ -509,7 +498,7 @@ class LauncherStartBesideAStranger : public LauncherStart,
 // folder's are all taken, through a name of the path.
 TEST_P(LauncherStartBesideAStranger, BringsTheRealWindowForward) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  auto names = channel_names(data_dir());
+  auto names = launcher_test::folder_channel_names(data_dir());
   if (!GetParam().every_name) names.resize(1);
   const auto stranger = stranger_on(names, GetParam().stuck);
   testing::XvfbDisplay display({.window_manager = true});
@@ -535,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger,
 // the lock file alone guards, and the launcher says that a later start cannot show it.
 TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  auto names = channel_names(data_dir());
+  auto names = launcher_test::folder_channel_names(data_dir());
   for (int index = 0; index < launcher::kChannelNames; ++index)
     names.push_back(launcher::channel_name(launcher::path_key(data_dir()), index));
   const auto stranger = stranger_on(names, true);
@@ -576,7 +565,7 @@ TEST_F(LauncherStart, AnotherUsersHoldOnTheLockFileDoesNotKeepTheLauncherShut) {
 TEST_F(LauncherStart, WithNoGuardAtAllTheStartEndsAndTouchesNothing) {
   fs::create_directories(data_dir() / "launcher.lock");
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
-  const auto stranger = stranger_on(channel_names(data_dir()), false);
+  const auto stranger = stranger_on(launcher_test::folder_channel_names(data_dir()), false);
   testing::XvfbDisplay display;
 
   auto app = start(display, "unguarded.log");

@@ -21,7 +21,21 @@
 #include <utility>
 #include <vector>
 
+#include "instance/launcher_channel.hpp"
+
 namespace launcher_test {
+
+// Every channel name of the data directory's folder, which is made for them when missing: what a
+// stranger takes to keep the launcher off its channel.
+inline std::vector<std::string> folder_channel_names(const std::filesystem::path& data_dir) {
+  std::filesystem::create_directories(data_dir);
+  const auto identity = launcher::directory_identity(data_dir);
+  if (!identity) throw std::runtime_error("the data directory has no identity");
+  std::vector<std::string> names;
+  for (int index = 0; index < launcher::kChannelNames; ++index)
+    names.push_back(launcher::channel_name(launcher::folder_key(*identity), index));
+  return names;
+}
 
 // Whether a child process wrote its byte on the pipe whose reading end is `ready` within half a
 // minute, as it does once it is set up; the end is closed.

@@ -100,6 +100,7 @@ Reply hear(UniqueFd asking, pid_t listener, AskDeadline deadline) {
   // The connection closes as the ending process closes its files, which may be before its lock and
   // names are let go; its process descriptor is readable only once all of them are. Opened while
   // the connection is held open, so the id cannot have been given to another process yet.
+  // By its system call: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
   UniqueFd gone(static_cast<int>(::syscall(SYS_pidfd_open, listener, 0)));
   return {Answer::Ending, gone.valid() ? std::move(gone) : std::move(asking)};
 }
@@ -212,7 +213,7 @@ bool wait_for_end(const UniqueFd& ending, Clock::time_point until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return false;
     pollfd watched{.fd = ending.get(), .events = POLLIN, .revents = 0};
-    const int ready = ::poll(&watched, 1, static_cast<int>(std::min<decltype(left)>(left, 60'000)));
+    const int ready = ::poll(&watched, 1, static_cast<int>(left));
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return false;
   }

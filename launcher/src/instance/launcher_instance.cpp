@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "instance/lock_holder.hpp"
-#include "io/temporary_name.hpp"
+#include "io/file_replacement.hpp"
 
 namespace launcher {
 namespace {
@@ -46,47 +46,34 @@ void keep_to_player(int lock) {
     static_cast<void>(::fchmod(lock, S_IRUSR | S_IWUSR));
 }
 
-DirectoryLock held_by_others() {
-  return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
+// The lock of the file, or none when only programs of other users hold it.
+std::optional<DirectoryLock> lock_file(const fs::path& file) {
+  // Opened, never written.
+  UniqueFd lock(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!lock.valid()) return DirectoryLock{.failure = os_error()};
+  keep_to_player(lock.get());
+  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return DirectoryLock{.failure = os_error()};
+    // A holder that cannot be known (out of sight, or the locker has ended while a descriptor it
+    // passed on keeps the lock) may be a launcher of the player's: only other users' are none.
+    if (lock_holder(lock.get()) == LockHolder::Others) return std::nullopt;
+    return DirectoryLock{.busy = true, .failure = std::nullopt};
+  }
+  return DirectoryLock{.held = std::move(lock), .busy = false, .failure = std::nullopt};
 }
 
 // Programs of other users that opened the lock file while they could read it (or whose file it is)
 // hold its lock for as long as they like, and may take the channel's names as well: the player's
-// launcher would never start. A file of the player's alone takes its place, locked before it is
-// renamed over the old one, whose holders then guard nothing. Its temporary name is swept with the
-// other leftovers when this start is killed meanwhile.
-DirectoryLock replace_lock(const fs::path& lock_file) {
-  const auto fresh = lock_file.parent_path() / launch_core::temporary_name();
-  UniqueFd lock(::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (!lock.valid()) return held_by_others();
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::rename(fresh.c_str(), lock_file.c_str()) != 0) {
-    static_cast<void>(::unlink(fresh.c_str()));
-    return held_by_others();
-  }
-  // Another start of the player's may have put its own file there since: that one guards.
-  struct stat named {};
-  struct stat held {};
-  if (::stat(lock_file.c_str(), &named) != 0 || ::fstat(lock.get(), &held) != 0 ||
-      named.st_dev != held.st_dev || named.st_ino != held.st_ino)
-    return {.busy = true, .failure = std::nullopt};
-  return {.held = std::move(lock), .busy = false, .failure = std::nullopt};
-}
-
+// launcher would never start. A file of the player's alone is put in its place, whose old holders
+// then guard nothing, and locked. Another start of the player's that locks it first is a launcher
+// like any other.
 DirectoryLock lock_directory(const fs::path& data_dir) {
-  const auto lock_file = data_dir / "launcher.lock";
-  // Opened, never written.
-  UniqueFd lock(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (!lock.valid()) return {.failure = os_error()};
-  keep_to_player(lock.get());
-  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return {.failure = os_error()};
-    // A holder that cannot be known (out of sight, or the locker has ended while a descriptor it
-    // passed on keeps the lock) may be a launcher of the player's: only other users' are none.
-    if (lock_holder(lock.get()) == LockHolder::Others) return replace_lock(lock_file);
-    return {.busy = true, .failure = std::nullopt};
-  }
-  return {.held = std::move(lock), .busy = false, .failure = std::nullopt};
+  const auto file = data_dir / "launcher.lock";
+  if (auto lock = lock_file(file)) return std::move(*lock);
+  if (!launch_core::replace_file(file, "", launch_core::FileAccess::OwnerOnly))
+    if (auto lock = lock_file(file)) return std::move(*lock);
+  return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
 }
 
 std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& channel) {
@@ -96,6 +83,14 @@ std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& chan
           : channel.failure->display();
   return fmt::format("le dossier de données ne peut pas être gardé : launcher.lock : {} ; {}",
                      lock.failure->display(), channel_reason);
+}
+
+// What a start does when a launcher of this user holds the key: one that is ending is given back to
+// be waited for; one that did not answer is asked to the front by its later names (a stopped
+// launcher, or a program beside the launcher that listens on a later name).
+UniqueFd hand_over(ChannelClaim& claim, const ChannelKey& key, AskDeadline deadline) {
+  if (claim.ending.valid() || claim.front_asked) return std::move(claim.ending);
+  return ask_to_come_to_front(key, claim.unasked, deadline);
 }
 
 // Until `stop` is signalled: every connection from a program of the same user, on either listening
@@ -168,11 +163,7 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim_once(const fs
   const auto folder = folder_key(*identity);
   auto channel = claim_channel(folder, deadline);
   if (channel.held_by_ours) {
-    // A holder of ours that does not answer may be a stopped launcher, or a program beside the
-    // launcher that listens on a later name.
-    ending = std::move(channel.ending);
-    if (!channel.front_asked && !ending.valid())
-      ending = ask_to_come_to_front(folder, channel.unasked, deadline);
+    ending = hand_over(channel, folder, deadline);
     return std::optional<LauncherInstance>();
   }
   // A launcher whose folder was moved away goes on working by its path, in whatever folder is there
@@ -180,9 +171,7 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim_once(const fs
   const auto path = path_key(data_dir);
   auto by_path = claim_channel(path, deadline);
   if (by_path.held_by_ours) {
-    ending = std::move(by_path.ending);
-    if (!by_path.front_asked && !ending.valid())
-      ending = ask_to_come_to_front(path, by_path.unasked, deadline);
+    ending = hand_over(by_path, path, deadline);
     return std::optional<LauncherInstance>();
   }
   auto lock = lock_directory(data_dir);

@@ -208,28 +208,22 @@ struct StrangerOnTheLock {
   bool every_name;      // they listen on every channel name of the folder too
 };
 
-// Another user's program (uid nobody) listening on the given names and holding the lock file, which
-// it opens read-only: the file is made readable by others first, as earlier versions left it, or
-// theirs.
-launcher_test::ListeningProcess stranger_holding(const fs::path& lock, bool file_is_theirs,
-                                                 std::vector<std::string> names) {
-  fs::create_directories(lock.parent_path());
+// Another user's program (uid nobody) holding the lock file of the data directory, which it opens
+// read-only: the file is made readable by others first, as earlier versions left it, or theirs. It
+// listens on every channel name of the folder too when `every_name`. The directories on the way are
+// opened to others, so that it can reach the file.
+launcher_test::ListeningProcess stranger_holding(const testing::ScratchDir& scratch, const fs::path& data,
+                                                 bool file_is_theirs, bool every_name) {
+  fs::permissions(scratch.path(), fs::perms(0755));
+  const auto lock = data / "launcher.lock";
+  fs::create_directories(data);
   std::ofstream{lock};
   fs::permissions(lock, fs::perms(file_is_theirs ? 0666 : 0644));
   if (file_is_theirs && ::chown(lock.c_str(), kNobody, kNobody) != 0)
     throw std::runtime_error("the lock file cannot be given to nobody");
+  auto names = every_name ? launcher_test::folder_channel_names(data) : std::vector<std::string>{};
   return launcher_test::ListeningProcess(
       {.names = std::move(names), .stuck = false, .user = kNobody, .locked = lock});
-}
-
-// Every channel name of the folder.
-std::vector<std::string> folder_names(const fs::path& data_dir) {
-  const auto identity = directory_identity(data_dir);
-  if (!identity) throw std::runtime_error("the data directory has no identity");
-  std::vector<std::string> names;
-  for (int index = 0; index < kChannelNames; ++index)
-    names.push_back(channel_name(folder_key(*identity), index));
-  return names;
 }
 
 // A program of another user that opened the lock file while it could read it, or whose file it is,
@@ -242,12 +236,9 @@ TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsReplaced) {
                                StrangerOnTheLock{"and on every name", false, true}}) {
     SCOPED_TRACE(stranger.name);
     testing::ScratchDir scratch;
-    fs::permissions(scratch.path(), fs::perms(0755));
     const auto data = scratch / "data";
     const auto lock = data / "launcher.lock";
-    fs::create_directories(data);
-    const auto holding = stranger_holding(
-        lock, stranger.file_is_theirs, stranger.every_name ? folder_names(data) : std::vector<std::string>{});
+    const auto holding = stranger_holding(scratch, data, stranger.file_is_theirs, stranger.every_name);
     struct stat held {};
     ASSERT_EQ(::stat(lock.c_str(), &held), 0);
 
@@ -303,12 +294,8 @@ TEST(LauncherInstance, AStrangersHoldThatCannotBeReplacedLeavesTheChannelToDecid
   for (const bool every_name : {false, true}) {
     SCOPED_TRACE(every_name ? "and on every name" : "on the lock alone");
     testing::ScratchDir scratch;
-    fs::permissions(scratch.path(), fs::perms(0755));
     const auto data = scratch / "data";
-    const auto lock = data / "launcher.lock";
-    fs::create_directories(data);
-    const auto holding =
-        stranger_holding(lock, false, every_name ? folder_names(data) : std::vector<std::string>{});
+    const auto holding = stranger_holding(scratch, data, false, every_name);
     const ImmutableDirectory fixed(data);
     if (!fixed.set()) GTEST_SKIP() << "the file system has no immutable directories";
 

@@ -54,13 +54,10 @@ TEST(LauncherStartBesideAStrangersLock, OpensItsWindowAndKeepsLaterStartsOut) {
   std::ofstream{lock};
   for (const auto& open_to_others : {home.path(), home / "data", data_dir, lock})
     fs::permissions(open_to_others, fs::perms(fs::is_directory(open_to_others) ? 0755 : 0644));
-  const auto identity = launcher::directory_identity(data_dir);
-  ASSERT_TRUE(identity);
-  std::vector<std::string> names;
-  for (int index = 0; index < launcher::kChannelNames; ++index)
-    names.push_back(launcher::channel_name(launcher::folder_key(*identity), index));
-  const launcher_test::ListeningProcess stranger(
-      {.names = names, .stuck = false, .user = 65534, .locked = lock});
+  const launcher_test::ListeningProcess stranger({.names = launcher_test::folder_channel_names(data_dir),
+                                                  .stuck = false,
+                                                  .user = 65534,
+                                                  .locked = lock});
   struct stat held {};
   ASSERT_EQ(::stat(lock.c_str(), &held), 0);
 
