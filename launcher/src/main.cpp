@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 // The status of a start that fails before the application exists.
 constexpr int kStartFailure = 101;
+// The status of a start kept out by a launcher of the player's that it could not bring forward.
+constexpr int kKeptOut = 1;
 // The only argument: lets a WebDriver server drive the window (the end-to-end tests).
 constexpr std::string_view kAutomationArgument = "--automation";
 
@@ -64,8 +66,8 @@ int main(int argc, char** argv) {
   }
 
   // A second launcher on the same data directory brings the first to the front and ends, having
-  // changed nothing on disk; one that meets a launcher still ending waits for it, then starts. When
-  // the directory cannot be resolved, setup says why.
+  // changed nothing on disk, or says why it could not; one that meets a launcher still ending waits
+  // for it, then starts. When the directory cannot be resolved, setup says why.
   const auto data_dir = shell::app_data_dir((*context)->config);
   if (data_dir) {
     auto claimed = launcher::LauncherInstance::claim(*data_dir);
@@ -73,8 +75,12 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "erreur lors du démarrage du launcher: {}\n", claimed.error().display());
       return kStartFailure;
     }
-    if (!*claimed) return 0;
-    instance.emplace(std::move(**claimed));
+    if (claimed->kept_out) {
+      fmt::print(stderr, "le launcher ne s'ouvre pas : {}\n", *claimed->kept_out);
+      return kKeptOut;
+    }
+    if (!claimed->instance) return 0;
+    instance.emplace(std::move(*claimed->instance));
     if (instance->guarded_by_lock_alone())
       fmt::print(stderr,
                  "le canal du dossier est pris : un nouveau démarrage ne pourra pas afficher ce launcher\n");

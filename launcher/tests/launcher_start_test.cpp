@@ -31,6 +31,7 @@
 #include "launcher_environment.hpp"
 #include "listening_process.hpp"
 #include "service_endpoints.hpp"
+#include "start_outcome.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
 #include "testing/xvfb.hpp"
@@ -39,6 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using launcher_test::expect_handed_over;
+using launcher_test::expect_kept_out;
 
 constexpr const char* kTitle = "Thornvale Launcher";
 constexpr const char* kPageLoaded = "shell: loaded app://localhost/index.html";
@@ -342,14 +345,6 @@ launcher_test::ListeningProcess stranger_on(std::vector<std::string> names, bool
       {.names = std::move(names), .stuck = stuck, .user = 65534, .locked = std::nullopt});
 }
 
-// A start that hands over to a running launcher: status 0, no window, no page.
-void expect_handed_over(testing::AppProcess& start) {
-  const auto status = start.wait_exit(60s);
-  ASSERT_TRUE(status) << "still running or waiting: " << start.output();
-  EXPECT_EQ(*status, 0) << start.output();
-  EXPECT_EQ(start.output().find("shell: loaded"), std::string::npos) << start.output();
-}
-
 struct UnlockableCase {
   const char* name;
   void (*prepare)(const fs::path& data_dir);
@@ -431,9 +426,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartAfterTheFolderMoved, ::testing::Va
 class LauncherStartBesideAStoppedLauncher : public LauncherStart,
                                             public ::testing::WithParamInterface<bool> {};
 
-// A stopped launcher accepts no request: once its queue is full, later starts still end, and still
-// hand over where its lock file was deleted, the channel alone guarding.
-TEST_P(LauncherStartBesideAStoppedLauncher, StartsEndAllTheSame) {
+// A stopped launcher accepts no request: later starts still end, and say that a launcher holds the
+// folder without answering, also where its lock file was deleted, the channel alone guarding; once
+// its queue is full too.
+TEST_P(LauncherStartBesideAStoppedLauncher, StartsEndAllTheSameAndSayWhy) {
   testing::XvfbDisplay display;
   auto first = start(display, "first.log");
   ASSERT_TRUE(first->wait_for_output(kBootstrapped)) << first->output();
@@ -445,7 +441,7 @@ TEST_P(LauncherStartBesideAStoppedLauncher, StartsEndAllTheSame) {
   for (int attempt = 0; attempt < 12; ++attempt) {
     SCOPED_TRACE(attempt);
     auto again = start(display, "again.log");
-    expect_handed_over(*again);
+    expect_kept_out(*again, "un launcher de cet utilisateur tient le dossier de données mais ne répond pas");
     if (HasFatalFailure()) break;
   }
   ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
@@ -521,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LauncherStartBesideAStranger,
                          });
 
 // With every name held by another user's program that never answers, the folder's and the path's,
-// the lock file alone guards, and the launcher says that a later start cannot show it.
+// the lock file alone guards, and the launcher says that a later start cannot show it; a later start
+// says which process keeps it out.
 TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   auto names = launcher_test::folder_channel_names(data_dir());
@@ -534,7 +531,7 @@ TEST_F(LauncherStart, AStrangerOnEveryNameLeavesTheLockFileToGuard) {
   EXPECT_NE(first->output().find(kLockAlone), std::string::npos) << first->output();
 
   auto second = start(display, "second.log");
-  expect_handed_over(*second);
+  expect_kept_out(*second, fmt::format("launcher.lock est tenu par le processus {} (", first->pid()));
   EXPECT_EQ(first->wait_exit(0ms), std::nullopt) << first->output();
   EXPECT_EQ(visible_windows(display).size(), 1u);
 }

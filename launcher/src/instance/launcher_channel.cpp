@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <cstring>
 #include <expected>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -85,6 +88,16 @@ timeval time_left(AskDeadline deadline) {
           .tv_usec = static_cast<suseconds_t>(wait.count() % 1'000'000)};
 }
 
+// Whether the process is stopped (by a signal, or by a debugger), as its /proc/<pid>/stat says: the
+// state follows the command name, which may itself hold ") ".
+bool is_stopped(pid_t process) {
+  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(stat_file), {}};
+  const auto name_end = stat.rfind(") ");
+  return name_end != std::string::npos && name_end + 2 < stat.size() &&
+         (stat[name_end + 2] == 'T' || stat[name_end + 2] == 't');
+}
+
 // What a listener of this user said on the connection: an ending launcher says so at once; a
 // running one closes the connection once asked to come to the front. One that has not accepted by
 // the deadline (still starting, or stopped) keeps the request in its queue.
@@ -96,6 +109,9 @@ Reply hear(UniqueFd asking, pid_t listener, AskDeadline deadline) {
   do {
     got = ::recv(asking.get(), &word, 1, 0);
   } while (got < 0 && errno == EINTR);
+  // Not accepted by the deadline: a launcher still starting takes the request from its queue once it
+  // listens; a stopped one does not.
+  if (got < 0) return {is_stopped(listener) ? Answer::OursSilent : Answer::Ours};
   if (got != 1 || word != kEndingWord) return {Answer::Ours};
   // The connection closes as the ending process closes its files, which may be before its lock and
   // names are let go; its process descriptor is readable only once all of them are. Opened while
@@ -200,12 +216,13 @@ ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline) {
   return claim;
 }
 
-UniqueFd ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline) {
+FrontRequest ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline) {
   for (int index = first; index < kChannelNames; ++index) {
     auto reply = ask(key, index, deadline);
-    if (reply.answer == Answer::Ours || reply.answer == Answer::Ending) return std::move(reply.ending);
+    if (reply.answer == Answer::Ours) return {.asked = true, .ending = UniqueFd(-1)};
+    if (reply.answer == Answer::Ending) return {.asked = false, .ending = std::move(reply.ending)};
   }
-  return UniqueFd(-1);
+  return {};
 }
 
 bool wait_for_end(const UniqueFd& ending, Clock::time_point until) {

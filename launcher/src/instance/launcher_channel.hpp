@@ -69,8 +69,8 @@ struct ChannelClaim {
   launch_core::UniqueFd listening{-1};
   // A listener of this user holds a name of the key: another launcher runs on it.
   bool held_by_ours = false;
-  // That listener answered and has been asked to come to the front; one whose queue stayed full
-  // has not.
+  // That listener has been asked to come to the front; one whose queue stayed full, or whose
+  // process is stopped, has not.
   bool front_asked = false;
   // A name was passed over whose listener did not answer: a launcher of this user that is stopped
   // cannot be ruled out, so this channel alone does not guard the directory.
@@ -88,11 +88,19 @@ struct ChannelClaim {
 // the way. Waits until `deadline` at most for the names that do not answer.
 ChannelClaim claim_channel(const ChannelKey& key, AskDeadline deadline);
 
+// What asking a launcher of this user to come to the front came to.
+struct FrontRequest {
+  // A launcher of this user that is not stopped has the request, and comes to the front once it
+  // takes it (at once when it runs, once it listens when it is still starting).
+  bool asked = false;
+  // When that launcher is ending: as ChannelClaim::ending.
+  launch_core::UniqueFd ending{-1};
+};
+
 // Asks the launcher of this user that holds the key to come to the front, through the first of its
 // names from `first` on whose listener is of this user and answers. Does not wait for it to come,
-// and until `deadline` at most for the names whose queue is full. When that launcher is ending, a
-// descriptor as ChannelClaim::ending; otherwise an invalid one.
-launch_core::UniqueFd ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline);
+// and until `deadline` at most for the names whose queue is full.
+FrontRequest ask_to_come_to_front(const ChannelKey& key, int first, AskDeadline deadline);
 
 // Waits until the ending launcher that `ending` stands for has ended (its process gone, with its
 // lock and names), until `until` at most. False when it still runs then.

@@ -1,12 +1,9 @@
 #include "instance/launcher_instance.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "instance/lock_holder.hpp"
-#include "io/file_replacement.hpp"
+#include "instance/directory_lock.hpp"
 
 namespace launcher {
 namespace {
@@ -30,52 +26,6 @@ AppError os_error() {
   return AppError(std::error_code(errno, std::system_category()));
 }
 
-struct DirectoryLock {
-  UniqueFd held{-1};
-  bool busy = false;  // another process of this user holds it
-  std::optional<AppError> failure;
-};
-
-// flock needs no more than a read-only open, so anyone who may read the lock file may hold it: the
-// player's own file, which earlier versions left readable by all, is narrowed to the player. Should
-// that fail, a file held by other users' programs alone is still replaced.
-void keep_to_player(int lock) {
-  struct stat status {};
-  if (::fstat(lock, &status) == 0 && status.st_uid == ::geteuid() &&
-      (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    static_cast<void>(::fchmod(lock, S_IRUSR | S_IWUSR));
-}
-
-// The lock of the file, or none when only programs of other users hold it.
-std::optional<DirectoryLock> lock_file(const fs::path& file) {
-  // Opened, never written.
-  UniqueFd lock(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (!lock.valid()) return DirectoryLock{.failure = os_error()};
-  keep_to_player(lock.get());
-  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return DirectoryLock{.failure = os_error()};
-    // A holder that cannot be known (out of sight, or the locker has ended while a descriptor it
-    // passed on keeps the lock) may be a launcher of the player's: only other users' are none.
-    if (lock_holder(lock.get()) == LockHolder::Others) return std::nullopt;
-    return DirectoryLock{.busy = true, .failure = std::nullopt};
-  }
-  return DirectoryLock{.held = std::move(lock), .busy = false, .failure = std::nullopt};
-}
-
-// Programs of other users that opened the lock file while they could read it (or whose file it is)
-// hold its lock for as long as they like, and may take the channel's names as well: the player's
-// launcher would never start. A file of the player's alone is put in its place, whose old holders
-// then guard nothing, and locked. Another start of the player's that locks it first is a launcher
-// like any other.
-DirectoryLock lock_directory(const fs::path& data_dir) {
-  const auto file = data_dir / "launcher.lock";
-  if (auto lock = lock_file(file)) return std::move(*lock);
-  if (!launch_core::replace_file(file, "", launch_core::FileAccess::OwnerOnly))
-    if (auto lock = lock_file(file)) return std::move(*lock);
-  return {.failure = AppError(app_error::Other{"tenu par un programme d'un autre utilisateur"})};
-}
-
 std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& channel) {
   const auto channel_reason =
       channel.passed_silent
@@ -85,12 +35,31 @@ std::string unguarded_reason(const DirectoryLock& lock, const ChannelClaim& chan
                      lock.failure->display(), channel_reason);
 }
 
+// Why a start opens no window when a launcher of this user holds the directory but was not asked to
+// the front.
+constexpr const char* kSilentLauncher =
+    "un launcher de cet utilisateur tient le dossier de données mais ne répond pas (il est peut-être arrêté)";
+
+std::string held_lock_reason(const LockHolder& holder) {
+  return fmt::format("launcher.lock est tenu par le processus {} ({}) de cet utilisateur, qui ne peut pas "
+                     "être mis au premier plan",
+                     holder.pid, holder.name);
+}
+
 // What a start does when a launcher of this user holds the key: one that is ending is given back to
 // be waited for; one that did not answer is asked to the front by its later names (a stopped
 // launcher, or a program beside the launcher that listens on a later name).
-UniqueFd hand_over(ChannelClaim& claim, const ChannelKey& key, AskDeadline deadline) {
-  if (claim.ending.valid() || claim.front_asked) return std::move(claim.ending);
+FrontRequest hand_over(ChannelClaim& claim, const ChannelKey& key, AskDeadline deadline) {
+  if (claim.ending.valid() || claim.front_asked)
+    return {.asked = claim.front_asked, .ending = std::move(claim.ending)};
   return ask_to_come_to_front(key, claim.unasked, deadline);
+}
+
+// A start that opens no window: the launcher that was asked to the front, or why none could be.
+Claim handed_over(FrontRequest request, UniqueFd& ending, std::string why_not) {
+  ending = std::move(request.ending);
+  if (request.asked || ending.valid()) return {};
+  return {.instance = std::nullopt, .kept_out = std::move(why_not)};
 }
 
 // Until `stop` is signalled: every connection from a program of the same user, on either listening
@@ -135,25 +104,27 @@ void serve(int listening, int listening_by_path, int stop, int ending,
 
 }  // namespace
 
-AppResult<std::optional<LauncherInstance>> LauncherInstance::claim(const fs::path& data_dir,
-                                                                   std::chrono::seconds ending_wait) {
+AppResult<Claim> LauncherInstance::claim(const fs::path& data_dir, std::chrono::seconds ending_wait) {
   const auto until = std::chrono::steady_clock::now() + ending_wait;
   while (true) {
     UniqueFd ending(-1);
     auto claimed = claim_once(data_dir, ending);
     if (!ending.valid()) return claimed;
     // It writes what it holds before it ends, so nothing of the directory is read before then.
-    if (!wait_for_end(ending, until)) return std::optional<LauncherInstance>();
+    if (!wait_for_end(ending, until))
+      return Claim{.instance = std::nullopt,
+                   .kept_out = fmt::format("un launcher de cet utilisateur se ferme encore après {} s d'attente",
+                                           ending_wait.count())};
   }
 }
 
-AppResult<std::optional<LauncherInstance>> LauncherInstance::claim_once(const fs::path& data_dir,
-                                                                        UniqueFd& ending) {
+AppResult<Claim> LauncherInstance::claim_once(const fs::path& data_dir, UniqueFd& ending) {
   // The channel is named from the directory itself, which must therefore exist; a directory that
   // cannot be made holds no launcher, and setup says why it cannot be made.
   std::error_code ec;
   fs::create_directories(data_dir, ec);
-  if (ec) return std::optional<LauncherInstance>(LauncherInstance(UniqueFd(-1), UniqueFd(-1), UniqueFd(-1)));
+  if (ec)
+    return Claim{.instance = LauncherInstance(UniqueFd(-1), UniqueFd(-1), UniqueFd(-1)), .kept_out = std::nullopt};
   const auto identity = directory_identity(data_dir);
   if (!identity) return app_fail(identity.error());
   // One deadline for all the asking of this start, however many names it asks.
@@ -162,31 +133,26 @@ AppResult<std::optional<LauncherInstance>> LauncherInstance::claim_once(const fs
   // not even where the lock file was deleted under it.
   const auto folder = folder_key(*identity);
   auto channel = claim_channel(folder, deadline);
-  if (channel.held_by_ours) {
-    ending = hand_over(channel, folder, deadline);
-    return std::optional<LauncherInstance>();
-  }
+  if (channel.held_by_ours) return handed_over(hand_over(channel, folder, deadline), ending, kSilentLauncher);
   // A launcher whose folder was moved away goes on working by its path, in whatever folder is there
   // now: this one. Without a free name of the path the folder's guards still hold.
   const auto path = path_key(data_dir);
   auto by_path = claim_channel(path, deadline);
-  if (by_path.held_by_ours) {
-    ending = hand_over(by_path, path, deadline);
-    return std::optional<LauncherInstance>();
-  }
+  if (by_path.held_by_ours) return handed_over(hand_over(by_path, path, deadline), ending, kSilentLauncher);
   auto lock = lock_directory(data_dir);
   if (lock.busy) {
     // The holder answers on a name not asked yet, or not at all; this start's own names are let go.
     channel.listening = UniqueFd(-1);
     by_path.listening = UniqueFd(-1);
-    ending = ask_to_come_to_front(folder, channel.unasked, deadline);
-    return std::optional<LauncherInstance>();
+    return handed_over(ask_to_come_to_front(folder, channel.unasked, deadline), ending,
+                       held_lock_reason(*lock.busy));
   }
   // Without the lock, the channel guards only when no name it passed over may be a stopped launcher.
   if (!lock.held.valid() && (!channel.listening.valid() || channel.passed_silent))
     return app_fail(app_error::Other{unguarded_reason(lock, channel)});
-  return std::optional<LauncherInstance>(
-      LauncherInstance(std::move(lock.held), std::move(channel.listening), std::move(by_path.listening)));
+  return Claim{.instance = LauncherInstance(std::move(lock.held), std::move(channel.listening),
+                                            std::move(by_path.listening)),
+               .kept_out = std::nullopt};
 }
 
 LauncherInstance::~LauncherInstance() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "app_error.hpp"
@@ -12,6 +13,9 @@
 #include "io/unique_fd.hpp"
 
 namespace launcher {
+
+// A start's claim of the data directory (below).
+struct Claim;
 
 // The one launcher of a data directory. Two launchers on the same directory would share its
 // stores, its mods and its game; the second one started hands over to the first instead.
@@ -33,13 +37,13 @@ class LauncherInstance {
   static constexpr std::chrono::seconds kEndingWait = kEndBound + std::chrono::seconds(5);
 
   // Claims the data directory (making it when missing): the claim, or none when another launcher of
-  // this user holds it (and has been asked to come to the front when it answers). Waits about two
+  // this user holds it (and has been asked to come to the front when it can be). Waits about two
   // seconds at most in all for the names in use to answer. A launcher of this user that is ending
-  // is waited for, until `ending_wait` at most, and the claim made anew once it has ended; none
-  // when it still runs then. An error when neither guard can be had. A directory that cannot be made
-  // gives a claim without any guard: nothing can run there, and setup says why.
-  static AppResult<std::optional<LauncherInstance>> claim(const std::filesystem::path& data_dir,
-                                                          std::chrono::seconds ending_wait = kEndingWait);
+  // is waited for, until `ending_wait` at most, and the claim made anew once it has ended. An error
+  // when neither guard can be had. A directory that cannot be made gives a claim without any guard:
+  // nothing can run there, and setup says why.
+  static AppResult<Claim> claim(const std::filesystem::path& data_dir,
+                                std::chrono::seconds ending_wait = kEndingWait);
 
   LauncherInstance(LauncherInstance&&) = default;
   LauncherInstance& operator=(LauncherInstance&&) = delete;
@@ -62,8 +66,7 @@ class LauncherInstance {
  private:
   // One claim: as claim, except that a launcher of this user that is ending is not waited for but
   // given in `ending`, the connection on which it said so.
-  static AppResult<std::optional<LauncherInstance>> claim_once(const std::filesystem::path& data_dir,
-                                                               launch_core::UniqueFd& ending);
+  static AppResult<Claim> claim_once(const std::filesystem::path& data_dir, launch_core::UniqueFd& ending);
 
   LauncherInstance(launch_core::UniqueFd lock, launch_core::UniqueFd listening,
                    launch_core::UniqueFd listening_by_path)
@@ -77,6 +80,14 @@ class LauncherInstance {
   launch_core::UniqueFd stop_{-1};
   launch_core::UniqueFd ending_{-1};
   std::thread listener_;
+};
+
+struct Claim {
+  // This start's own: it goes on to open its window.
+  std::optional<LauncherInstance> instance;
+  // Without one: why no launcher of this user could be brought forward, or none when one was asked
+  // to come to the front.
+  std::optional<std::string> kept_out;
 };
 
 }  // namespace launcher

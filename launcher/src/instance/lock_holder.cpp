@@ -1,86 +1,125 @@
 #include "instance/lock_holder.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <optional>
+#include <memory>
 #include <sstream>
-#include <string>
 #include <string_view>
-#include <system_error>
+
+#include "io/unique_fd.hpp"
 
 namespace launcher {
 namespace {
 
-template <typename Number>
-std::optional<Number> number(std::string_view text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+using launch_core::UniqueFd;
+
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// The text of a small file of /proc, read whole; empty when it cannot be read (its process ended).
+std::string read_proc_file(int directory, const char* name) {
+  const UniqueFd file(::openat(directory, name, O_RDONLY | O_CLOEXEC));
+  std::string text;
+  if (!file.valid()) return text;
+  char buffer[4096];
+  while (text.size() < 1 << 16) {
+    const auto got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
-// The process named as the holder of the flock a line of the table describes, when that lock is on
-// the inode. A line reads "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; one whose kind is "->"
-// is a process waiting for the lock, which holds nothing. The inode alone is compared: the device
-// the table gives is the file system's, which is not always the one stat reports (a btrfs
-// subvolume), and a file of another file system with the same number can only make a lock look
-// held by us.
-std::optional<pid_t> flock_holder_on(const std::string& line, ino_t inode) {
-  std::istringstream fields(line);
-  std::string id, kind, mode, access, pid, file;
-  if (!(fields >> id >> kind) || kind != "FLOCK" || !(fields >> mode >> access >> pid >> file))
-    return std::nullopt;
-  const auto colon = file.rfind(':');
-  if (colon == std::string::npos || number<ino_t>(std::string_view(file).substr(colon + 1)) != inode)
-    return std::nullopt;
-  // An id that does not read names nobody that can be known, as 0 does.
-  return number<pid_t>(pid).value_or(0);
-}
-
-// The effective user of a process that still runs. The table names the process that took the lock,
-// which may have ended while a descriptor it passed on (to a child, or across an exec) keeps the
-// lock: its id may be 0 (out of sight), free, or a zombie's.
-std::optional<uid_t> live_user(pid_t process) {
-  if (process <= 0) return std::nullopt;
-  std::ifstream status("/proc/" + std::to_string(process) + "/status");
-  std::optional<uid_t> user;
+// The effective user of the process whose /proc directory is open as `process`.
+std::optional<uid_t> effective_user(int process) {
+  std::istringstream status(read_proc_file(process, "status"));
   for (std::string line; std::getline(status, line);) {
     std::istringstream fields(line);
-    std::string label, state;
+    std::string label;
     uid_t real = 0, effective = 0;
-    if (!(fields >> label)) continue;
-    if (label == "State:" && fields >> state && (state == "Z" || state == "X")) return std::nullopt;
-    if (label == "Uid:" && fields >> real >> effective) user = effective;
+    if (fields >> label && label == "Uid:" && fields >> real >> effective) return effective;
   }
-  return user;
+  return std::nullopt;
+}
+
+// Whether the descriptor of /proc/<pid>/fd leads to the file. The kernel's cached attributes are
+// enough to compare: a descriptor on a network file system that stopped answering must not hold the
+// start.
+bool leads_to(int descriptors, const char* fd, FileId file) {
+  struct statx found {};
+  return ::statx(descriptors, fd, AT_STATX_DONT_SYNC, STATX_INO, &found) == 0 &&
+         makedev(found.stx_dev_major, found.stx_dev_minor) == file.device && found.stx_ino == file.inode;
+}
+
+// Whether the open file description of the descriptor holds a flock: the kernel lists a description's
+// own locks in fdinfo as "lock:\t1: FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF", where the
+// pid is the locker's, which may be long gone.
+bool holds_flock(int process, const char* fd) {
+  const auto fdinfo = std::string("fdinfo/") + fd;
+  std::istringstream info(read_proc_file(process, fdinfo.c_str()));
+  for (std::string line; std::getline(info, line);) {
+    std::istringstream fields(line);
+    std::string label, id, kind;
+    if (fields >> label >> id >> kind && label == "lock:" && kind == "FLOCK") return true;
+  }
+  return false;
+}
+
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+Listing list(const std::string& directory) {
+  return Listing(::opendir(directory.c_str()), ::closedir);
+}
+
+bool process_holds(const std::string& process_path, int process, FileId file) {
+  const auto descriptors = list(process_path + "/fd");
+  if (!descriptors) return false;
+  while (const auto* entry = ::readdir(descriptors.get())) {
+    if (entry->d_name[0] == '.') continue;
+    if (leads_to(::dirfd(descriptors.get()), entry->d_name, file) && holds_flock(process, entry->d_name))
+      return true;
+  }
+  return false;
+}
+
+std::optional<pid_t> process_id(std::string_view name) {
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+  return pid;
 }
 
 }  // namespace
 
-LockHolder lock_holder_in(std::istream& table, ino_t inode) {
-  const uid_t self = ::geteuid();
-  bool listed = false;
-  bool unknown = false;
-  for (std::string line; std::getline(table, line);) {
-    const auto holder = flock_holder_on(line, inode);
-    if (!holder) continue;
-    listed = true;
-    const auto user = live_user(*holder);
-    if (user == self) return LockHolder::Ours;
-    if (!user) unknown = true;
+std::optional<LockHolder> player_lock_holder(int fd) {
+  struct stat locked {};
+  if (::fstat(fd, &locked) != 0) return std::nullopt;
+  const FileId file{.device = locked.st_dev, .inode = locked.st_ino};
+  const auto processes = list("/proc");
+  if (!processes) return std::nullopt;
+  const uid_t user = ::geteuid();
+  while (const auto* entry = ::readdir(processes.get())) {
+    const auto pid = process_id(entry->d_name);
+    if (!pid) continue;
+    const auto process_path = std::string("/proc/") + entry->d_name;
+    const UniqueFd process(::open(process_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!process.valid() || effective_user(process.get()) != user ||
+        !process_holds(process_path, process.get(), file))
+      continue;
+    auto name = read_proc_file(process.get(), "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return LockHolder{.pid = *pid, .name = std::move(name)};
   }
-  return listed && !unknown ? LockHolder::Others : LockHolder::Unknown;
-}
-
-LockHolder lock_holder(int fd) {
-  struct stat file {};
-  if (::fstat(fd, &file) != 0) return LockHolder::Unknown;
-  std::ifstream table("/proc/locks");
-  if (!table) return LockHolder::Unknown;
-  return lock_holder_in(table, file.st_ino);
+  return std::nullopt;
 }
 
 }  // namespace launcher

@@ -2,25 +2,27 @@
 
 #include <sys/types.h>
 
-#include <istream>
+#include <optional>
+#include <string>
 
 namespace launcher {
 
-// Whose lock keeps a file from being locked.
-enum class LockHolder {
-  Ours,     // a process of this user
-  Others,   // only live processes of other users
-  Unknown,  // the table cannot be read or does not list the file, or a holder cannot be known
+// A process of this user that holds a flock on a file.
+struct LockHolder {
+  pid_t pid = 0;
+  std::string name;  // its command name, as the kernel keeps it
 };
 
-// Who holds the flock on the inode, as a table in the form of the kernel's table of locks
-// (/proc/locks) lists it and the holders' effective users tell. Only flock's own lines are read:
-// the POSIX, open file description and lease locks that the table also lists are none of a
-// launcher's. A holder whose user cannot be read (its pid is 0, gone, or hidden) may be anyone's,
-// a launcher of this user's included.
-LockHolder lock_holder_in(std::istream& table, ino_t inode);
-
-// Who holds a flock on the file open as `fd`, as the kernel's table of locks tells.
-LockHolder lock_holder(int fd);
+// The process of this user holding the flock on the file open as `fd`: one
+// with a descriptor on the file whose open file description holds the lock, as that process's
+// /proc/<pid>/fdinfo lists it. None when no process of this user holds it: the lock is other
+// users' alone.
+//
+// Read from this user's own processes, which hidepid never hides from their owner, not from the
+// kernel's table of locks: the table names the process that took the lock, which may have ended
+// while a descriptor it passed on (to a child, across an exec) keeps the lock, or may be out of
+// sight. A process of this user whose descriptors cannot be read (one made undumpable) is no
+// launcher, and passed over.
+std::optional<LockHolder> player_lock_holder(int fd);
 
 }  // namespace launcher

@@ -7,6 +7,10 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 #include <stdexcept>
 
 #include "instance/launcher_instance.hpp"
@@ -31,8 +35,8 @@ class LauncherProcess {
       ::close(ready[0]);
       ::close(told[1]);
       auto claim = LauncherInstance::claim(data_dir);
-      if (!claim || !*claim || !(*claim)->listen([] {})) ::_exit(1);
-      if (ending) (*claim)->end();
+      if (!claim || !claim->instance || !claim->instance->listen([] {})) ::_exit(1);
+      if (ending) claim->instance->end();
       const char byte = 1;
       static_cast<void>(::write(ready[1], &byte, 1));
       char word = 0;
@@ -71,23 +75,45 @@ class LauncherProcess {
   int told_ = -1;
 };
 
-bool claimed(std::future<AppResult<std::optional<LauncherInstance>>>& start) {
-  auto claim = start.get();
-  EXPECT_TRUE(claim) << claim.error().display();
-  return claim && *claim;
-}
+// A claim made on a thread of its own, so that a start that waits for ever fails its test within a
+// bound, saying so, rather than hold the whole suite.
+class Start {
+ public:
+  Start(const fs::path& data, std::chrono::seconds ending_wait) {
+    auto made = std::make_shared<std::promise<AppResult<Claim>>>();
+    claim_ = made->get_future();
+    std::thread([made, data, ending_wait] { made->set_value(LauncherInstance::claim(data, ending_wait)); })
+        .detach();
+  }
+
+  // Whether the claim is still being made after `wait`.
+  bool waiting_after(std::chrono::seconds wait) { return claim_.wait_for(wait) == std::future_status::timeout; }
+
+  // The claim, once made; an empty one (with what went wrong) when it fails or does not end within a
+  // minute.
+  Claim made() {
+    if (waiting_after(60s)) return {.instance = std::nullopt, .kept_out = "the start still waits after a minute"};
+    auto claim = claim_.get();
+    if (!claim) return {.instance = std::nullopt, .kept_out = claim.error().display()};
+    return std::move(*claim);
+  }
+
+ private:
+  std::future<AppResult<Claim>> claim_;
+};
 
 TEST(EndingLauncher, AStartWaitsForItsEndAndThenClaimsTheDirectory) {
   testing::ScratchDir scratch;
   const auto data = scratch / "data";
   LauncherProcess ending(data, true);
 
-  auto start = std::async(std::launch::async, [&] { return LauncherInstance::claim(data); });
+  Start start(data, LauncherInstance::kEndingWait);
   // Well past the two seconds a start asks for: it waits rather than be sent away.
-  ASSERT_EQ(start.wait_for(4s), std::future_status::timeout) << "the start did not wait";
+  ASSERT_TRUE(start.waiting_after(4s)) << "the start did not wait";
   ending.exit();
-  ASSERT_EQ(start.wait_for(60s), std::future_status::ready);
-  EXPECT_TRUE(claimed(start)) << "the start took the directory once the launcher had ended";
+  const auto claim = start.made();
+  EXPECT_TRUE(claim.instance) << "the start took the directory once the launcher had ended: "
+                              << claim.kept_out.value_or("");
 }
 
 TEST(EndingLauncher, ARunningLauncherOrOneThatOutlivesTheWaitKeepsTheStartOut) {
@@ -96,9 +122,12 @@ TEST(EndingLauncher, ARunningLauncherOrOneThatOutlivesTheWaitKeepsTheStartOut) {
     SCOPED_TRACE(ending ? "ending past the wait" : "running");
     const auto data = scratch / (ending ? "ending" : "running");
     LauncherProcess holder(data, ending);
-    auto start = std::async(std::launch::async, [&] { return LauncherInstance::claim(data, 1s); });
-    ASSERT_EQ(start.wait_for(60s), std::future_status::ready);
-    EXPECT_FALSE(claimed(start));
+    const auto claim = Start(data, 1s).made();
+    EXPECT_FALSE(claim.instance);
+    // A running launcher was brought forward; one still ending is said to be.
+    EXPECT_EQ(claim.kept_out, ending ? std::optional<std::string>(
+                                           "un launcher de cet utilisateur se ferme encore après 1 s d'attente")
+                                     : std::nullopt);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "instance/launcher_instance.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "io/unique_fd.hpp"
+#include "holding_process.hpp"
 #include "listening_process.hpp"
 #include "testing/scratch_dir.hpp"
 
@@ -31,6 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using launcher_test::Hold;
+using launcher_test::HoldingProcess;
 
 constexpr auto kPlayerOnly = fs::perms::owner_read | fs::perms::owner_write;
 constexpr uid_t kNobody = 65534;
@@ -57,10 +63,14 @@ class FrontRequests {
   int count_ = 0;
 };
 
-std::optional<LauncherInstance> claimed(const fs::path& data_dir) {
+Claim claim_of(const fs::path& data_dir) {
   auto claim = LauncherInstance::claim(data_dir);
   EXPECT_TRUE(claim) << claim.error().display();
-  return claim ? std::move(*claim) : std::nullopt;
+  return claim ? std::move(*claim) : Claim{};
+}
+
+std::optional<LauncherInstance> claimed(const fs::path& data_dir) {
+  return claim_of(data_dir).instance;
 }
 
 TEST(LauncherInstance, OneClaimPerDirectoryUntilItIsDropped) {
@@ -132,71 +142,24 @@ TEST(LauncherInstance, TheLockFileBecomesThePlayersAlone) {
   }
 }
 
-// A process that holds a flock on the file through a descriptor it was given, the process that took
-// the lock having ended and been reaped: the kernel's table names the ended locker, whose user
-// cannot be known. Both ways end in `sleep`, once the locker is reaped.
-class LockOfAnEndedLocker {
- public:
-  enum class Way {
-    ShellFlock,  // a shell's flock command on a descriptor it opened, then an exec
-    ForkedChild  // a child locks the descriptor it inherited and ends, its parent keeps it
-  };
-
-  LockOfAnEndedLocker(const fs::path& file, Way way) : file_(file) {
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    if (way == Way::ShellFlock)
-      ::execl("/bin/sh", "sh", "-c", R"(exec 9>>"$1" && flock 9 && exec sleep 600)", "sh", file.c_str(),
-              nullptr);
-    const int lock = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
-    const pid_t locker = ::fork();
-    if (locker == 0) ::_exit(::flock(lock, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    int status = 0;
-    if (lock >= 0 && ::waitpid(locker, &status, 0) == locker && status == 0)
-      ::execlp("sleep", "sleep", "600", nullptr);
-    ::_exit(1);
-  }
-  ~LockOfAnEndedLocker() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  LockOfAnEndedLocker(const LockOfAnEndedLocker&) = delete;
-  LockOfAnEndedLocker& operator=(const LockOfAnEndedLocker&) = delete;
-
-  // True once the holder sleeps with the file locked, within a bound for a slow machine; false
-  // when it ended.
-  bool held() const {
-    for (const auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;
-         std::this_thread::sleep_for(20ms)) {
-      if (::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::string command;
-      std::getline(std::ifstream("/proc/" + std::to_string(pid_) + "/comm"), command);
-      if (command != "sleep") continue;
-      const launch_core::UniqueFd probe(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
-      return probe.valid() && ::flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    }
-    return false;
-  }
-
- private:
-  fs::path file_;
-  pid_t pid_ = -1;
-};
-
-// Whoever holds such a lock may be a launcher of the player's: a start hands over, within the
-// guard's bound, rather than run beside it.
-TEST(LauncherInstance, ALockWhoseLockerEndedKeepsAStartOut) {
-  for (const auto way : {LockOfAnEndedLocker::Way::ShellFlock, LockOfAnEndedLocker::Way::ForkedChild}) {
-    SCOPED_TRACE(way == LockOfAnEndedLocker::Way::ShellFlock ? "a shell's flock" : "a forked child's");
+// A process of the player's holds the lock through a descriptor it was given, the process that took
+// the lock having ended: a shell's flock, or a forked child's. That may be a launcher of the
+// player's: a start does not run beside it, and says which process holds the lock.
+TEST(LauncherInstance, ALockHeldByAProcessOfThePlayersKeepsAStartOutAndSaysWhich) {
+  for (const auto how : {Hold::ShellFlock, Hold::EndedLocker}) {
+    SCOPED_TRACE(how == Hold::ShellFlock ? "a shell's flock" : "a forked child's");
     testing::ScratchDir scratch;
     const auto data = scratch / "data";
     fs::create_directories(data);
+    std::ofstream{data / "launcher.lock"};
     {
-      const LockOfAnEndedLocker holder(data / "launcher.lock", way);
-      ASSERT_TRUE(holder.held());
-      const auto started = std::chrono::steady_clock::now();
-      EXPECT_FALSE(claimed(data)) << "the lock is held";
-      EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+      const HoldingProcess holder(data / "launcher.lock", how);
+      const auto claim = claim_of(data);
+      EXPECT_FALSE(claim.instance) << "the lock is held";
+      ASSERT_TRUE(claim.kept_out);
+      EXPECT_NE(claim.kept_out->find(fmt::format("launcher.lock est tenu par le processus {} (", holder.pid())),
+                std::string::npos)
+          << *claim.kept_out;
     }
     EXPECT_TRUE(claimed(data)) << "and free once its holder ends";
   }
@@ -205,56 +168,151 @@ TEST(LauncherInstance, ALockWhoseLockerEndedKeepsAStartOut) {
 struct StrangerOnTheLock {
   const char* name;
   bool file_is_theirs;  // their own file, which the player may open as well
-  bool every_name;      // they listen on every channel name of the folder too
+  Hold how;             // how they hold it
+  bool every_name;      // they listen on every channel name of the folder and of its path too
 };
 
 // Another user's program (uid nobody) holding the lock file of the data directory, which it opens
 // read-only: the file is made readable by others first, as earlier versions left it, or theirs. It
-// listens on every channel name of the folder too when `every_name`. The directories on the way are
-// opened to others, so that it can reach the file.
-launcher_test::ListeningProcess stranger_holding(const testing::ScratchDir& scratch, const fs::path& data,
-                                                 bool file_is_theirs, bool every_name) {
-  fs::permissions(scratch.path(), fs::perms(0755));
+// listens on every channel name of the folder and of the path too when `every_name`. The directories
+// on the way are opened to others, so that it can reach the file.
+class Stranger {
+ public:
+  Stranger(const testing::ScratchDir& scratch, const fs::path& data, const StrangerOnTheLock& stranger)
+      : names_(listening_on(scratch, data, stranger)),
+        lock_(data / "launcher.lock", stranger.how, kNobody) {}
+
+ private:
+  static launcher_test::ListeningProcess listening_on(const testing::ScratchDir& scratch, const fs::path& data,
+                                                      const StrangerOnTheLock& stranger) {
+    fs::permissions(scratch.path(), fs::perms(0755));
+    const auto lock = data / "launcher.lock";
+    fs::create_directories(data);
+    std::ofstream{lock};
+    fs::permissions(lock, fs::perms(stranger.file_is_theirs ? 0666 : 0644));
+    if (stranger.file_is_theirs && ::chown(lock.c_str(), kNobody, kNobody) != 0)
+      throw std::runtime_error("the lock file cannot be given to nobody");
+    std::vector<std::string> names;
+    if (stranger.every_name) {
+      names = launcher_test::folder_channel_names(data);
+      for (int index = 0; index < kChannelNames; ++index) names.push_back(channel_name(path_key(data), index));
+    }
+    return launcher_test::ListeningProcess(
+        {.names = std::move(names), .stuck = false, .user = kNobody, .locked = std::nullopt});
+  }
+
+  launcher_test::ListeningProcess names_;
+  HoldingProcess lock_;
+};
+
+// The data directory's folder made and its lock file's identity.
+struct stat identity_of(const fs::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("no such file: " + file.string());
+  return status;
+}
+
+// What a claim that replaced a stranger's lock file leaves: a file of the player's alone in its place,
+// and nothing beside it.
+void expect_replaced(const fs::path& data, const struct stat& held) {
   const auto lock = data / "launcher.lock";
-  fs::create_directories(data);
-  std::ofstream{lock};
-  fs::permissions(lock, fs::perms(file_is_theirs ? 0666 : 0644));
-  if (file_is_theirs && ::chown(lock.c_str(), kNobody, kNobody) != 0)
-    throw std::runtime_error("the lock file cannot be given to nobody");
-  auto names = every_name ? launcher_test::folder_channel_names(data) : std::vector<std::string>{};
-  return launcher_test::ListeningProcess(
-      {.names = std::move(names), .stuck = false, .user = kNobody, .locked = lock});
+  const auto fresh = identity_of(lock);
+  EXPECT_NE(fresh.st_ino, held.st_ino) << "a lock file of the player's took its place";
+  EXPECT_EQ(fresh.st_uid, ::geteuid());
+  EXPECT_EQ(fresh.st_mode & 07777, 0600u);
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data), {}), std::vector<fs::path>{lock})
+      << "no temporary file is left";
 }
 
 // A program of another user that opened the lock file while it could read it, or whose file it is,
-// holds its lock for good, and may take the channel's names as well. That is no launcher of the
-// player's: a fresh lock file of the player's alone takes the place of the one it holds.
+// holds its lock for good (itself, or through a child it gave it to before it ended), and may take
+// the channel's names as well. That is no launcher of the player's: a fresh lock file of the
+// player's alone takes the place of the one it holds.
 TEST(LauncherInstance, AnotherUsersHoldOnTheLockFileIsReplaced) {
   if (::geteuid() != 0) GTEST_SKIP() << "another user's program is started as uid nobody, which needs root";
-  for (const auto& stranger : {StrangerOnTheLock{"on the player's file", false, false},
-                               StrangerOnTheLock{"on their own file", true, false},
-                               StrangerOnTheLock{"and on every name", false, true}}) {
+  for (const auto& stranger : {StrangerOnTheLock{"on the player's file", false, Hold::Locker, false},
+                               StrangerOnTheLock{"on their own file", true, Hold::Locker, false},
+                               StrangerOnTheLock{"whose locker ended", false, Hold::EndedLocker, false},
+                               StrangerOnTheLock{"and on every name", false, Hold::Locker, true}}) {
     SCOPED_TRACE(stranger.name);
     testing::ScratchDir scratch;
     const auto data = scratch / "data";
-    const auto lock = data / "launcher.lock";
-    const auto holding = stranger_holding(scratch, data, stranger.file_is_theirs, stranger.every_name);
-    struct stat held {};
-    ASSERT_EQ(::stat(lock.c_str(), &held), 0);
+    const Stranger holding(scratch, data, stranger);
+    const auto held = identity_of(data / "launcher.lock");
 
     auto claim = claimed(data);
     ASSERT_TRUE(claim);
-    struct stat fresh {};
-    ASSERT_EQ(::stat(lock.c_str(), &fresh), 0);
-    EXPECT_NE(fresh.st_ino, held.st_ino) << "a lock file of the player's took its place";
-    EXPECT_EQ(fresh.st_uid, ::geteuid());
-    EXPECT_EQ(fs::status(lock).permissions(), kPlayerOnly);
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data), {}), std::vector<fs::path>{lock})
-        << "no temporary file is left";
+    expect_replaced(data, held);
     EXPECT_FALSE(claimed(data)) << "a second start is kept out";
     // Through another path, whose channel names are free, the lock alone meets it.
     fs::create_directory_symlink(data, scratch / "link");
     EXPECT_FALSE(claimed(scratch / "link"));
+  }
+}
+
+// A start of the player's in a process of its own, held back until every start of a round is
+// released at once; it tells what its claim came to on `told_pipe` ('C' claimed, 'K' kept out with a
+// reason, 'H' handed over, 'F' failed) and keeps its claim until it is killed.
+class RacingStart {
+ public:
+  RacingStart(const fs::path& data, const int (&release)[2], const int (&told_pipe)[2]) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    // Released when the test closes its end of `release`, which no start may hold open.
+    ::close(release[1]);
+    ::close(told_pipe[0]);
+    const int told = told_pipe[1];
+    char go = 0;
+    static_cast<void>(::read(release[0], &go, 1));
+    const auto claim = LauncherInstance::claim(data);
+    const char outcome = !claim ? 'F' : claim->instance ? 'C' : claim->kept_out ? 'K' : 'H';
+    static_cast<void>(::write(told, &outcome, 1));
+    while (true) ::pause();
+  }
+  ~RacingStart() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  RacingStart(const RacingStart&) = delete;
+  RacingStart& operator=(const RacingStart&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A desktop that starts the launcher twice, or a double click, while a stranger holds the lock file
+// and every channel name: the starts race to replace the file. However they interleave, exactly one
+// claims the directory; the others find it held and say so.
+TEST(LauncherInstance, StartsRacingToReplaceAStrangersLockMakeOneLauncher) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's program is started as uid nobody, which needs root";
+  constexpr int kRounds = 8;
+  constexpr int kStarts = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    testing::ScratchDir scratch;
+    const auto data = scratch / "data";
+    const Stranger holding(
+        scratch, data, {"", false, round % 2 == 0 ? Hold::Locker : Hold::EndedLocker, true});
+    const auto held = identity_of(data / "launcher.lock");
+    int release[2], told[2];
+    ASSERT_EQ(::pipe(release), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    std::vector<std::unique_ptr<RacingStart>> starts;
+    for (int start = 0; start < kStarts; ++start)
+      starts.push_back(std::make_unique<RacingStart>(data, release, told));
+    ::close(release[0]);
+    ::close(told[1]);
+    ::close(release[1]);  // every start reads the end of the pipe at once
+
+    std::string outcomes;
+    pollfd answer{told[0], POLLIN, 0};
+    char outcome = 0;
+    while (outcomes.size() < kStarts && ::poll(&answer, 1, 60000) == 1 && ::read(told[0], &outcome, 1) == 1)
+      outcomes += outcome;
+    ::close(told[0]);
+    std::ranges::sort(outcomes);
+    EXPECT_EQ(outcomes, "C" + std::string(kStarts - 1, 'K'));
+    expect_replaced(data, held);
   }
 }
 
@@ -295,7 +353,7 @@ TEST(LauncherInstance, AStrangersHoldThatCannotBeReplacedLeavesTheChannelToDecid
     SCOPED_TRACE(every_name ? "and on every name" : "on the lock alone");
     testing::ScratchDir scratch;
     const auto data = scratch / "data";
-    const auto holding = stranger_holding(scratch, data, false, every_name);
+    const Stranger holding(scratch, data, {"", false, Hold::Locker, every_name});
     const ImmutableDirectory fixed(data);
     if (!fixed.set()) GTEST_SKIP() << "the file system has no immutable directories";
 
@@ -310,7 +368,7 @@ TEST(LauncherInstance, AStrangersHoldThatCannotBeReplacedLeavesTheChannelToDecid
       continue;
     }
     ASSERT_TRUE(claim) << claim.error().display();
-    ASSERT_TRUE(*claim) << "the start went on, guarded by the channel";
+    ASSERT_TRUE(claim->instance) << "the start went on, guarded by the channel";
     EXPECT_FALSE(claimed(data)) << "and the channel keeps a second start out";
   }
 }

@@ -1,5 +1,6 @@
 // The built launcher started under Xvfb beside another user's program that holds its lock file and
 // every channel name of its folder.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "instance/launcher_channel.hpp"
 #include "launcher_environment.hpp"
 #include "listening_process.hpp"
+#include "start_outcome.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
 #include "testing/xvfb.hpp"
@@ -31,13 +33,6 @@ testing::AppProcess start(const testing::XvfbDisplay& display, const fs::path& h
                           const std::string& data_home, const std::string& log) {
   return testing::AppProcess(display, {THORNVALE_LAUNCHER_EXE},
                              launcher_test::launcher_environment(home, data_home), home / log);
-}
-
-void expect_handed_over(testing::AppProcess& start) {
-  const auto status = start.wait_exit(60s);
-  ASSERT_TRUE(status) << "still running or waiting: " << start.output();
-  EXPECT_EQ(*status, 0) << start.output();
-  EXPECT_EQ(start.output().find("shell: loaded"), std::string::npos) << start.output();
 }
 
 // The program (uid nobody) opened launcher.lock while an earlier version left it readable by all,
@@ -71,11 +66,13 @@ TEST(LauncherStartBesideAStrangersLock, OpensItsWindowAndKeepsLaterStartsOut) {
   EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   auto again = start(display, home.path(), "data", "again.log");
-  expect_handed_over(again);
-  // Through another path, whose channel names are free, the lock file meets the start.
+  launcher_test::expect_handed_over(again);
+  // Through another path, whose channel names are free, the lock file meets the start, which cannot
+  // bring the launcher forward through the folder's names and says so.
   fs::create_directory_symlink(home / "data", home / "alias");
   auto elsewhere = start(display, home.path(), "alias", "elsewhere.log");
-  expect_handed_over(elsewhere);
+  launcher_test::expect_kept_out(elsewhere,
+                                 fmt::format("launcher.lock est tenu par le processus {} (", first.pid()));
   EXPECT_EQ(first.wait_exit(0ms), std::nullopt) << first.output();
 }
 
