@@ -18,11 +18,9 @@ std::filesystem::path settings_file(const std::filesystem::path& data_dir) {
   return data_dir / "settings.json";
 }
 
-// A read that failed so found none of the player's bytes.
-bool holds_nothing(const AppError& why) {
+bool missing(const AppError& why) {
   const auto* io = std::get_if<app_error::Io>(&why);
-  return io &&
-         (io->source == std::errc::no_such_file_or_directory || io->source == std::errc::is_a_directory);
+  return io && io->source == std::errc::no_such_file_or_directory;
 }
 
 }  // namespace
@@ -35,7 +33,7 @@ StartSettings load_settings_for_start(const std::filesystem::path& data_dir) {
   const auto file = settings_file(data_dir);
   auto stored = read_store_or_error<Settings>(file);
   if (stored) return {.settings = std::move(*stored)};
-  if (holds_nothing(stored.error())) return {};
+  if (missing(stored.error())) return {};
   return {.unreadable = UnreadableSettings{std::move(stored.error()), set_aside_unreadable(file)}};
 }
 

@@ -45,9 +45,9 @@ struct StartSettings {
 };
 
 // load_settings for a start, which writes the settings back: a settings.json that is there but
-// cannot be read or parsed (cut by a crash, not UTF-8, no longer readable) is first moved aside
-// (set_aside_unreadable), so that the defaults written in its place lose none of the player's
-// settings. A missing file, or a folder in its place, holds nothing to keep and is left alone.
+// cannot be read or parsed (cut by a crash, not UTF-8, no longer readable, a folder of that name
+// with whatever it holds) is first moved aside (set_aside_unreadable), so that the defaults written
+// in its place lose none of the player's settings.
 StartSettings load_settings_for_start(const std::filesystem::path& data_dir);
 
 // Replaces settings.json (see write_store_text); fails only with Io.

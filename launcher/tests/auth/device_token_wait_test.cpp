@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -265,16 +267,38 @@ TEST_F(DeviceTokenWaitTest, AFailureAfterApprovalIsReturnedUnchanged) {
   EXPECT_FALSE(load_account(data.path()));
 }
 
+// The approved account finds no place on disk: the sign-in fails with the write's file error, and
+// what stands in the way is left as it was.
 TEST_F(DeviceTokenWaitTest, AnAccountThatCannotBeWrittenFailsTheSignIn) {
-  answer_polls(kBuiltInClient, in_turn({kApproved}));
+  namespace fs = std::filesystem;
   store_test::write_file(data / "not-a-directory", "");
+  fs::create_directories(data / "folder" / "account.json");
+  store_test::write_file(data / "folder" / "account.json" / "kept", "player's");
+  struct Case {
+    const char* data_dir;
+    std::string_view failure;
+  };
+  const Case cases[] = {
+      {"not-a-directory", "Erreur de fichier : Not a directory"},
+      // A folder named account.json: nobody is signed in, and no sign-in can replace it.
+      {"folder", "Erreur de fichier : Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_dir);
+    answer_polls(kBuiltInClient, in_turn({kApproved}));
+    AccountHolder unwritable(data / c.data_dir);
+    EXPECT_FALSE(unwritable.current());
 
-  AccountHolder unwritable(data / "not-a-directory");
-  auto summary = wait_for_device_token({.device_code = "dc", .interval = 5, .expires_in = 900},
-                                       kBuiltInClient, unwritable, cancelled, fake.timer());
+    auto summary = wait_for_device_token({.device_code = "dc", .interval = 5, .expires_in = 900},
+                                         kBuiltInClient, unwritable, cancelled, fake.timer());
 
-  ASSERT_FALSE(summary);
-  EXPECT_TRUE(std::holds_alternative<app_error::Io>(summary.error())) << summary.error().diagnostic();
+    ASSERT_FALSE(summary);
+    EXPECT_TRUE(std::holds_alternative<app_error::Io>(summary.error())) << summary.error().diagnostic();
+    EXPECT_EQ(summary.error().display(), c.failure);
+  }
+  EXPECT_EQ(testing::read_file(data / "not-a-directory"), "");
+  EXPECT_EQ(testing::read_file(data / "folder" / "account.json" / "kept"), "player's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(data / "folder"), {}), 1) << "no temporary file is left";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "commands/command_answer.hpp"
@@ -169,24 +170,31 @@ TEST_F(Bootstrap, WritesBackTheNormalisedSettingsEveryTime) {
 
 // A settings.json that a start cannot use keeps the player's memory, Java, arguments and wrapper:
 // its bytes are moved beside it, under the name that standard error gives, before the defaults
-// take its place.
+// take its place. A folder of that name is kept whole the same way, with whatever it holds.
 TEST_F(Bootstrap, AnUnreadableSettingsFileIsKeptAsideBeforeTheDefaultsReplaceIt) {
   serve({.status = 404});
   const std::string chosen =
       R"({"maxRamMb": 6144, "javaPath": "/opt/jdk/bin/java", "wrapperCommand": "prime-run"})";
-  const std::pair<const char*, std::string> cases[] = {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* inside = nullptr;  // settings.json is a folder holding the bytes under this name
+  };
+  const Case cases[] = {
       {"cut by a crash", chosen.substr(0, chosen.size() / 2)},
       {"not UTF-8", R"({"maxRamMb": 6144, "extraJvmArgs": "-Duser.name=Ren)"
                     "\xE9"
                     R"("})"},
       // What a crash leaves of a file whose new length reached the disk before its bytes did.
       {"NUL tail", chosen + std::string(512, '\0')},
+      {"a folder", chosen, "settings.json"},
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto player_file = [&](const fs::path& at) { return c.inside ? at / c.inside : at; };
     fs::remove_all(data);
-    fs::create_directories(data);
-    write_file(data / "settings.json", bytes);
+    fs::create_directories(player_file(data / "settings.json").parent_path());
+    write_file(player_file(data / "settings.json"), c.bytes);
 
     ::testing::internal::CaptureStderr();
     auto result = run();
@@ -197,7 +205,10 @@ TEST_F(Bootstrap, AnUnreadableSettingsFileIsKeptAsideBeforeTheDefaultsReplaceIt)
     EXPECT_EQ(settings_file(), written_defaults());
     const auto kept = kept_aside();
     ASSERT_EQ(kept.size(), 1u) << note;
-    EXPECT_EQ(testing::read_file(kept[0]), bytes);
+    EXPECT_EQ(testing::read_file(player_file(kept[0])), c.bytes);
+    if (c.inside) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(kept[0]), {}), 1);
+    }
     EXPECT_NE(note.find(launch_core::path_text(kept[0])), std::string::npos) << note;
 
     // The sweep of temporary files at the next start leaves it.
@@ -279,12 +290,14 @@ TEST_F(Bootstrap, FailsWhenItsFilesCannotBeMade) {
   EXPECT_TRUE(server.requests().empty()) << "nothing is fetched when a directory cannot be made";
   fs::remove(data / "instance");
 
-  // settings.json cannot replace a directory: the command fails, with the manifest cached already.
-  fs::create_directories(data / "settings.json" / "inside");
-  auto unwritable = run();
+  // settings.json cannot be written: the command fails, with the manifest cached already.
+  auto unwritable = [&] {
+    const store_test::FileSizeLimit no_room(0);
+    return run();
+  }();
   ASSERT_FALSE(unwritable);
   EXPECT_TRUE(std::holds_alternative<app_error::Io>(unwritable.error())) << unwritable.error().diagnostic();
-  EXPECT_TRUE(kept_aside().empty()) << "a folder holds no settings to keep";
+  EXPECT_FALSE(fs::exists(data / "settings.json"));
   ASSERT_TRUE(manifest_snapshot(state));
   EXPECT_EQ(manifest_snapshot(state)->minecraft.version, "1.21.1");
 }
