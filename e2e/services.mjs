@@ -39,6 +39,7 @@ export async function startServices() {
     holdTokens: () => expectOk("hold-tokens"),
     releaseTokens: () => expectOk("release-tokens"),
     pageLibraryOnce: () => expectOk("page-library-once"),
+    cutLibraryOnce: () => expectOk("cut-library-once"),
     fail: (method, route, status) => expectOk(`fail ${method} ${route} ${status}`),
     count: async (route) => Number(await send(`count ${route}`)),
     close: async () => {

@@ -123,7 +123,8 @@ std::string response_head(const FakeResponse& response) {
   for (const auto& header : response.headers) head += fmt::format("{}: {}\r\n", header.name, header.value);
   if (response.repeat_to) {
     head += "Transfer-Encoding: chunked\r\n";
-  } else if (!find_header(response.headers, "Content-Length")) {
+  } else if (response.status != 204 && !find_header(response.headers, "Content-Length")) {
+    // A 204 has no body, and a real server sends no length for it either.
     head += fmt::format("Content-Length: {}\r\n", response.body.size());
   }
   return head + "\r\n";

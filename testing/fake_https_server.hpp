@@ -35,7 +35,7 @@ struct FakeResponse {
   int status = 200;
   // Interim answers (1xx) sent before the response's own head, each a bare status line.
   std::vector<int> interim{};
-  // Sent as given; a "Content-Length" is added unless one is given.
+  // Sent as given; a "Content-Length" is added unless one is given or the status is 204.
   launch_core::http::Headers headers{};
   std::string body{};
   // Announce the whole body, send only this many bytes of it, then drop the connection.

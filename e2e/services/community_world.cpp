@@ -50,7 +50,8 @@ struct CommunityWorld::Gates {
   std::condition_variable released;
   bool mods_held = false;
   bool tokens_held = false;
-  std::atomic<bool> library_paged{false};
+  // The status of the url-only library's next answer, then the jar again: 0 for the jar itself.
+  std::atomic<int> library_once{0};
 
   // Waits (half a minute at most) while `held` is set.
   void pass(const bool& held) {
@@ -90,13 +91,17 @@ void CommunityWorld::release_tokens() {
 }
 
 void CommunityWorld::page_library_once() {
-  gates_->library_paged = true;
+  gates_->library_once = 300;
+}
+
+void CommunityWorld::cut_library_once() {
+  gates_->library_once = 206;
 }
 
 void CommunityWorld::serve() {
   server_.reset();
   gates_->approved = false;
-  gates_->library_paged = false;
+  gates_->library_once = 0;
   release_mods();
   release_tokens();
   auto& s = server_;
@@ -153,12 +158,22 @@ void CommunityWorld::serve() {
   testing::serve_small_minecraft(s, testing::small_version_json(s));
   s.route("GET", std::string(testing::kUrlOnlyLibraryRoute),
           [gates = gates_](const testing::RecordedRequest&) {
-            if (gates->library_paged.exchange(false)) {
-              return FakeResponse{.status = 300,
-                                  .headers = {{"Content-Type", "text/html"}},
-                                  .body = "<html><body><a href=\"/mirror-1/\">mirror 1</a></body></html>"};
+            const std::string jar(testing::kUrlOnlyLibrary);
+            switch (gates->library_once.exchange(0)) {
+              case 300:
+                return FakeResponse{.status = 300,
+                                    .headers = {{"Content-Type", "text/html"}},
+                                    .body = "<html><body><a href=\"/mirror-1/\">mirror 1</a></body></html>"};
+              case 206: {
+                const std::string half = jar.substr(0, jar.size() / 2);
+                return FakeResponse{
+                    .status = 206,
+                    .headers = {{"Content-Range", fmt::format("bytes 0-{}/{}", half.size() - 1, jar.size())}},
+                    .body = half};
+              }
+              default:
+                return FakeResponse{.body = jar};
             }
-            return FakeResponse{.body = std::string(testing::kUrlOnlyLibrary)};
           });
   s.route("GET", "/files/example.jar", [gates = gates_](const testing::RecordedRequest&) {
     gates->pass(gates->mods_held);

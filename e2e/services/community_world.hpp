@@ -36,6 +36,8 @@ class CommunityWorld {
   // The next request of the small Minecraft's url-only library is answered 300 with a page that
   // lists mirrors and no Location, as a repository's choice page is; the ones after it, with the jar.
   void page_library_once();
+  // The same with a 206 that carries the jar's first half, a part that no range asked for.
+  void cut_library_once();
 
  private:
   struct Gates;

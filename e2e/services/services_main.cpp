@@ -8,6 +8,7 @@
 //   hold / release        downloads of the mod wait from hold until release -> "ok"
 //   hold-tokens / release-tokens   refreshes of the Microsoft tokens wait the same way -> "ok"
 //   page-library-once     the small Minecraft's url-only library is answered once with a 300 page -> "ok"
+//   cut-library-once      the same with a 206 of the jar's first half -> "ok"
 //   fail METHOD PATH N    METHOD on PATH answers status N with an empty body -> "ok"
 //   count PATH            how many requests PATH received -> the number
 // It ends when its standard input closes.
@@ -50,6 +51,7 @@ std::string answer(e2e::CommunityWorld& world, testing::FakeHttpsServer& server,
       {"hold-tokens", [&] { world.hold_tokens(); }},
       {"release-tokens", [&] { world.release_tokens(); }},
       {"page-library-once", [&] { world.page_library_once(); }},
+      {"cut-library-once", [&] { world.cut_library_once(); }},
   };
   if (const auto action = actions.find(command); action != actions.end()) {
     action->second();

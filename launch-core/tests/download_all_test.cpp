@@ -149,11 +149,14 @@ TEST_F(DownloadAllTest, ARedirectToAnErrorPageKeepsNothing) {
   }
 }
 
-// A file kept without a checksum is never looked at again, so an answer that is not the file must
-// not become it: the download fails, and the next run fetches the real one.
-TEST_F(DownloadAllTest, AnUnfollowedAnswerIsNeverKeptAsAFileWithoutChecksum) {
+// A file kept without a checksum is never looked at again, so an answer that is not the whole file
+// must not become it: the download fails, and the next run fetches the real one, from a server or
+// through a proxy that passed it on (203).
+TEST_F(DownloadAllTest, OnlyAWholeBodyIsKeptAsAFileWithoutChecksum) {
   const auto unchecked = task(IfMissing{}, "intermediary.jar");
-  for (const auto& answer : test_answers::unfollowed_answers()) {
+  const auto whole = test_answers::whole_file_answers("library bytes");
+  std::size_t repairs = 0;
+  for (const auto& answer : test_answers::answers_never_kept_as_files()) {
     SCOPED_TRACE(answer.status_text);
     server.route("GET", "/files/intermediary.jar", answer.response);
     events.clear();
@@ -167,10 +170,28 @@ TEST_F(DownloadAllTest, AnUnfollowedAnswerIsNeverKeptAsAFileWithoutChecksum) {
     EXPECT_EQ(events, (std::vector<InstallEvent>{Started{"library intermediary.jar", unchecked.path}}));
     EXPECT_TRUE(files_on_disk().empty());
 
-    server.route("GET", "/files/intermediary.jar", FakeResponse{.body = "library bytes"});
+    server.route("GET", "/files/intermediary.jar", whole[repairs++ % whole.size()]);
     ASSERT_TRUE(run({unchecked}));
     EXPECT_EQ(testing::read_file(unchecked.path), "library bytes");
     fs::remove(unchecked.path);
+  }
+}
+
+// A whole answer of another size than the one declared is no more the file than a part is: refused
+// once it has come, whether or not a checksum would have caught it, and nothing of it is kept.
+TEST_F(DownloadAllTest, ABodyShorterThanTheDeclaredSizeIsNotKept) {
+  server.route("GET", "/files/short.jar", FakeResponse{.body = "library"});
+  for (const DownloadCheck& check : {DownloadCheck{IfMissing{}}, DownloadCheck{Sha1{kLibrarySha1}}}) {
+    auto sized = task(check, "short.jar");
+    sized.size = 13;
+
+    auto result = run({sized});
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_EQ(network->source.message, "the response body has 7 bytes, not the 13 declared");
+    EXPECT_TRUE(files_on_disk().empty());
   }
 }
 

@@ -156,32 +156,6 @@ TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
   EXPECT_EQ(requests[4].header("Content-Type"), std::nullopt);
 }
 
-TEST_F(HttpClientTest, StatusCheck) {
-  struct Case {
-    int status;
-    bool fails;
-    std::string message;
-  };
-  const Case cases[] = {
-      {200, false, ""},
-      {299, false, ""},
-      {300, true, "HTTP status 300 Multiple Choices for URL"},
-      {304, true, "HTTP status 304 Not Modified for URL"},
-      {399, true, "HTTP status 399 for URL"},
-      {404, true, "HTTP status 404 Not Found for URL"},
-      {503, true, "HTTP status 503 Service Unavailable for URL"},
-      {599, true, "HTTP status 599 for URL"},
-      {600, true, "HTTP status 600 for URL"},
-  };
-  for (const auto& c : cases) {
-    auto checked = check_status({c.status, std::string(reason_phrase(c.status))}, "URL");
-    EXPECT_EQ(!checked, c.fails) << c.status;
-    if (!checked) {
-      EXPECT_EQ(checked.error().message, c.message);
-    }
-  }
-}
-
 TEST_F(HttpClientTest, StreamDeliversTheHeadOnceThenTheWholeBodyInPieces) {
   std::string body(1024 * 1024 + 17, '\0');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);

@@ -75,8 +75,8 @@ TEST_F(DownloadLoaderInstaller, CachedFileThatIsNoArchiveIsFetchedAgain) {
   }
 }
 
-TEST_F(DownloadLoaderInstaller, AnUnfollowedAnswerKeepsNothing) {
-  for (const auto& answer : test_answers::unfollowed_answers()) {
+TEST_F(DownloadLoaderInstaller, AnAnswerThatIsNotTheWholeJarKeepsNothing) {
+  for (const auto& answer : test_answers::answers_never_kept_as_files()) {
     SCOPED_TRACE(answer.status_text);
     server.route("GET", "/files/installer.jar", answer.response);
 
@@ -89,6 +89,21 @@ TEST_F(DownloadLoaderInstaller, AnUnfollowedAnswerKeepsNothing) {
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
       EXPECT_TRUE(entry.is_directory()) << entry.path();
     }
+  }
+}
+
+TEST_F(DownloadLoaderInstaller, AWholeJarIsKeptFromTheServerOrAProxy) {
+  const auto jar = testing::ZipBuilder().add_stored("Installer.class", "class bytes").bytes();
+  const auto expected = root / "versions/.installers/neoforge-21.1.248-installer.jar";
+  for (const auto& answer : test_answers::whole_file_answers(jar)) {
+    SCOPED_TRACE(answer.status);
+    fs::remove(expected);
+    server.route("GET", "/files/installer.jar", answer);
+
+    auto path = download_loader_installer(root.path(), "neoforge", "21.1.248", url);
+
+    ASSERT_TRUE(path) << path.error().diagnostic();
+    EXPECT_EQ(testing::read_file(expected), jar);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "testing/scratch_dir.hpp"
 #include "testing/service_server.hpp"
 #include "testing/zip_builder.hpp"
+#include "unfollowed_answers.hpp"
 
 namespace launch_core {
 namespace {
@@ -319,6 +320,7 @@ TEST_F(InstallVersion, FailuresStopTheInstallAtTheirStep) {
          const std::string jar = testing::ZipBuilder().add_stored("../escaped.dylib", "x").bytes();
          auto& artifact = v.libraries[1].downloads->classifiers["natives-osx-64"];
          artifact.sha1 = sha1_of(jar);
+         artifact.size = jar.size();
          t.server.route("GET", "/files/" + artifact.path, FakeResponse{.body = jar});
          v.libraries.pop_back();
        },
@@ -341,6 +343,31 @@ TEST_F(InstallVersion, FailuresStopTheInstallAtTheirStep) {
     for (const auto& file : files_below(scratch.path()))
       EXPECT_EQ(file.find("escaped"), std::string::npos) << file;
   }
+}
+
+// A library named by its Maven coordinate alone publishes no checksum, so nothing would ever look
+// at what was kept for it again: an answer that is not the whole jar fails the install and keeps
+// nothing, and the next install fetches the jar.
+TEST_F(InstallVersion, ALibraryWithoutChecksumIsKeptOnlyFromAWholeBody) {
+  const std::string route = "/fabric-maven/com/mojang/text2speech/1.11.3/text2speech-1.11.3.jar";
+  const fs::path folder = root() / "libraries/com/mojang/text2speech/1.11.3";
+  for (const auto& answer : test_answers::answers_never_kept_as_files()) {
+    SCOPED_TRACE(answer.status_text);
+    server.route("GET", route, answer.response);
+
+    auto result = install(version);
+
+    ASSERT_FALSE(result);
+    const auto* network = std::get_if<core_error::Network>(&result.error());
+    ASSERT_NE(network, nullptr) << result.error().diagnostic();
+    EXPECT_EQ(network->source.message, answer.status_text + server.url(route));
+    EXPECT_EQ(files_below(folder), std::vector<std::string>{});
+  }
+
+  server.route("GET", route, FakeResponse{.body = "t2s"});
+  auto repaired = install(version);
+  ASSERT_TRUE(repaired) << repaired.error().diagnostic();
+  EXPECT_EQ(testing::read_file(folder / "text2speech-1.11.3.jar"), "t2s");
 }
 
 TEST_F(InstallVersion, NativeJarsNameEachJarOnceWithItsFirstLibrarysExclusions) {

@@ -1,9 +1,12 @@
 #include "io/download_all.hpp"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "io/body_rules.hpp"
 #include "io/fetch.hpp"
 #include "io/file_replacement.hpp"
 #include "io/hash.hpp"
@@ -24,10 +27,11 @@ CoreResult<bool> already_in_place(const DownloadTask& task) {
   return *actual == sha1->expected;
 }
 
-// Fetches the task's URL into place. Before the response: Network; from the file's creation on, a
-// body that breaks off or stalls is a failed read of it, Io, but one larger than the task's declared
-// size (or the ceiling of a file without one) is the server's fault, Network. Nothing is kept
-// either way.
+// Fetches the task's URL into place. Before the response, and for a final status that keeps no
+// file (http::keeps_body_as_file): Network; from the file's creation on, a body that breaks off or
+// stalls is a failed read of it, Io, but one larger than the task's declared size (or the ceiling of
+// a file without one), or whole and of another size than declared, is the server's fault, Network.
+// Nothing is kept either way.
 // A file kept whatever it holds is flushed, else a power cut could leave it empty for good. One
 // with a SHA-1 is not: a flush per file would slow an install of tens of thousands of asset files,
 // and a later install hashes it again, or the caller flushes all of them at once before it relies
@@ -37,12 +41,13 @@ CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task
   FileReplacement partial(task.path, FileAccess::Shared, sha1 != nullptr ? Flush::No : Flush::Yes);
   std::optional<Sha1> hash;
   if (sha1 != nullptr) hash.emplace();
+  std::uint64_t received = 0;
   std::optional<CoreError> failure;
 
   auto done = client.stream(
       {.url = task.url, .transfer = http::Transfer::File, .max_body = task.size},
       [&](const http::ResponseHead& head) {
-        if (auto status = http::check_status(head, task.url); !status) {
+        if (auto status = http::check_status(head, task.url, http::keeps_body_as_file); !status) {
           failure = core_error::Network{status.error()};
         } else if (auto ec = partial.open()) {
           failure = core_error::Io{ec};
@@ -55,12 +60,17 @@ CoreResult<void> fetch_into_place(http::Client& client, const DownloadTask& task
           return false;
         }
         if (hash) hash->update(chunk);
+        received += chunk.size();
         return true;
       });
   if (failure) return core_fail(std::move(*failure));
   if (!done) {
     if (partial.is_open() && !done.error().oversized) return io_fail(http::transfer_error_code(done.error()));
     return core_fail(core_error::Network{done.error()});
+  }
+  if (!http::has_declared_size(task.size, received)) {
+    return core_fail(core_error::Network{http::HttpError{
+        fmt::format("the response body has {} bytes, not the {} declared", received, *task.size)}});
   }
   if (auto ec = partial.close()) return io_fail(ec);
   if (hash) {

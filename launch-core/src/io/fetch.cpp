@@ -1,5 +1,6 @@
 #include "io/fetch.hpp"
 
+#include "io/body_rules.hpp"
 #include "io/core_timeouts.hpp"
 #include "io/json_response.hpp"
 
@@ -18,7 +19,7 @@ CoreResult<std::string> fetch_body(http::Client& client, std::string_view url) {
   // whole, so it is bounded whole.
   auto response = client.send({.url = std::string(url), .timeout = core_timeouts().document});
   if (!response) return core_fail(core_error::Network{http::as_decoding_error(std::move(response.error()))});
-  if (auto status = http::check_status(*response, url); !status) {
+  if (auto status = http::check_status(*response, url, http::is_document_success); !status) {
     return core_fail(core_error::Network{status.error()});
   }
   return std::move(response->body);

@@ -351,13 +351,4 @@ std::error_code transfer_error_code(const HttpError& error) {
   return {error.curl_code, category};
 }
 
-std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url) {
-  // A 3xx that reaches here is one curl did not follow (no Location): its body is a page about the
-  // resource, never the resource, and a 304 has none at all.
-  if (head.status >= 200 && head.status <= 299) return {};
-  const auto status =
-      head.reason.empty() ? fmt::format("{}", head.status) : fmt::format("{} {}", head.status, head.reason);
-  return std::unexpected(HttpError{fmt::format("HTTP status {} for {}", status, url)});
-}
-
 }  // namespace launch_core::http

@@ -140,7 +140,7 @@ class Client {
   ~Client();
 
   // The exchange with the whole body in memory, at most max_body or else kDocumentCeiling bytes.
-  // Any status is a response; see check_status.
+  // Any status is a response; see io/body_rules.hpp for what a body may become after it.
   std::expected<Response, HttpError> send(const Request& request);
 
   // The exchange with the body handed over piece by piece. An exception thrown by a handler ends
@@ -160,8 +160,5 @@ class Client {
 // The failure of a transfer as an error code of curl's own category, whose message is curl's text
 // ("Timeout was reached"); an error that did not come from curl gives std::errc::io_error.
 std::error_code transfer_error_code(const HttpError& error);
-
-// Any status outside 200 to 299 as a failure naming the status and the address.
-std::expected<void, HttpError> check_status(const ResponseHead& head, std::string_view url);
 
 }  // namespace launch_core::http

@@ -7,6 +7,7 @@
 #include "app_http_client.hpp"
 #include "auth/http_reply.hpp"
 #include "auth/microsoft_endpoints.hpp"
+#include "io/body_rules.hpp"
 #include "io/json_response.hpp"
 
 namespace launcher {
@@ -40,7 +41,7 @@ AppResult<DeviceCodeStart> request_device_code(std::string_view client_id) {
       *client, microsoft_form_request(std::move(endpoints.device_code_url),
                                       device_code_form(client_id, current_endpoints, endpoints.scope)));
   if (!reply.head) return app_fail(std::move(reply.transfer.error()));
-  if (!is_success(reply.head->status)) {
+  if (!launch_core::http::is_document_success(reply.head->status)) {
     // A refusal whose body broke off is judged as if it had none.
     return app_fail(refusal(reply.head->status, reply.transfer ? reply.body : std::string_view{}));
   }

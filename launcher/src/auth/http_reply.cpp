@@ -19,8 +19,4 @@ ReceivedReply receive_reply(launch_core::http::Client& client, const launch_core
   return reply;
 }
 
-bool is_success(int status) {
-  return status >= 200 && status <= 299;
-}
-
 }  // namespace launcher

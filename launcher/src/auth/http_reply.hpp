@@ -19,7 +19,4 @@ struct ReceivedReply {
 // The body is read up to the ceiling of a document; a longer one ends the transfer as oversized.
 ReceivedReply receive_reply(launch_core::http::Client& client, const launch_core::http::Request& request);
 
-// A status from 200 to 299.
-bool is_success(int status);
-
 }  // namespace launcher

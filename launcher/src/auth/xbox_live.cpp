@@ -4,6 +4,7 @@
 
 #include "app_http_client.hpp"
 #include "auth/http_reply.hpp"
+#include "io/body_rules.hpp"
 #include "io/json_response.hpp"
 #include "service_endpoints.hpp"
 
@@ -53,7 +54,7 @@ AppResult<XboxResponse> authenticate_xbox_user(std::string_view access_token, bo
   };
   auto reply = receive_reply(*client, request);
   if (!reply.head) return app_fail(std::move(reply.transfer.error()));
-  if (!is_success(reply.head->status)) {
+  if (!launch_core::http::is_document_success(reply.head->status)) {
     return app_fail(app_error::Auth{fmt::format("Xbox Live a refusé la connexion ({})", reply.head->status)});
   }
   if (!reply.transfer) return app_fail(unreadable(reply.transfer.error().message));

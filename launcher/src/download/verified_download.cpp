@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "download/url_escape.hpp"
+#include "io/body_rules.hpp"
 #include "io/file_replacement.hpp"
 #include "io/hash.hpp"
 
@@ -23,12 +24,16 @@ bool is_directory_in_the_way(const fs::path& destination) {
   return fs::is_directory(fs::symlink_status(destination, ec));
 }
 
+AppError invalid_size(const DownloadRequest& request, std::string_view allowed, std::string_view seen) {
+  return app_error::Install{fmt::format("taille invalide pour {} ({}, {})", request.name, allowed, seen)};
+}
+
 AppError too_large(const DownloadRequest& request, const http::OversizedBody& oversized) {
   const auto allowed = request.expected_size ? fmt::format("attendu {} octets", *request.expected_size)
                                              : fmt::format("au plus {} octets", oversized.limit);
   const auto seen =
       oversized.announced ? fmt::format("annoncé {}", *oversized.announced) : std::string("reçu davantage");
-  return app_error::Install{fmt::format("taille invalide pour {} ({}, {})", request.name, allowed, seen)};
+  return invalid_size(request, allowed, seen);
 }
 
 // Mebibytes with one decimal, as the progress line shows them.
@@ -39,10 +44,6 @@ std::string mebibytes(std::uint64_t bytes) {
 std::string received_text(std::uint64_t received, std::uint64_t announced) {
   if (announced > 0) return fmt::format("{} / {} Mo", mebibytes(received), mebibytes(announced));
   return fmt::format("{} Mo", mebibytes(received));
-}
-
-bool is_success(int status) {
-  return status >= 200 && status <= 299;
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
   auto done = client.stream(
       {.url = escape_url(request.url), .transfer = http::Transfer::File, .max_body = request.expected_size},
       [&](const http::ResponseHead& head) {
-        if (!is_success(head.status)) {
+        if (!http::keeps_body_as_file(head.status)) {
           failure = app_error::Network{fmt::format("{} pour {}", head.status, request.url)};
         } else if (auto ec = partial.open()) {
           failure = AppError(ec);
@@ -102,6 +103,10 @@ AppResult<std::string> download_verified(http::Client& client, const DownloadReq
     // made.
     if (partial.is_open()) return app_fail(http::transfer_error_code(done.error()));
     return app_fail(std::move(done.error()));
+  }
+  if (!http::has_declared_size(request.expected_size, received)) {
+    return app_fail(invalid_size(request, fmt::format("attendu {} octets", *request.expected_size),
+                                 fmt::format("reçu {}", received)));
   }
   if (auto ec = partial.close()) return app_fail(ec);
 

@@ -42,7 +42,8 @@ bool path_exists(const std::filesystem::path& path);
 
 // Fetches the URL (escaped by escape_url) into the destination through a FileReplacement,
 // hashing while writing and showing the amount received through the reporter. The destination is
-// replaced only once the download is complete, within its expected size and matches the expected
+// replaced only once the download is complete, from a final status that keeps a file (200 or 203;
+// any other is Network "<status> pour <url>"), of its expected size and matching the expected
 // SHA-1: a failure before that leaves it as it was, and no failure leaves the sibling behind. A
 // destination that is a directory is never replaced: the download fails with Io before any
 // request. The transfer has no bound as a whole, however long the file takes while it keeps moving,

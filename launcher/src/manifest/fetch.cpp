@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_http_client.hpp"
+#include "io/body_rules.hpp"
 #include "manifest/checks.hpp"
 #include "service_endpoints.hpp"
 #include "text/white_space.hpp"
@@ -51,7 +52,7 @@ AppResult<Manifest> fetch_manifest() {
       request,
       [&refused](const http::ResponseHead& head) {
         // The body of a refusal is not worth reading.
-        if (head.status >= 200 && head.status <= 299) return true;
+        if (http::is_document_success(head.status)) return true;
         refused = head;
         return false;
       },

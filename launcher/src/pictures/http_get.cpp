@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app_http_client.hpp"
+#include "io/body_rules.hpp"
 
 namespace launcher {
 
@@ -16,7 +17,7 @@ AppResult<HttpBody> http_get(const std::string& url, std::string_view unavailabl
   auto done = client->stream(
       {.url = url, .max_body = limit},
       [&refused](const http::ResponseHead& head) {
-        if (head.status >= 200 && head.status <= 299) return true;
+        if (http::is_document_success(head.status)) return true;
         refused = head.status;
         return false;
       },

@@ -196,6 +196,14 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
     std::string display;  // the text shown, or its start where the rest is curl's
   };
   server.route("GET", launcher_dir + "mods/big.jar", FakeResponse{.body = std::string(100000, 'b')});
+  // Answers of the success class that are not the whole mod, and a whole answer shorter than the
+  // size the manifest declares: without a SHA-1, nothing would look at what was kept again.
+  server.route("GET", launcher_dir + "mods/empty.jar", FakeResponse{.status = 204});
+  server.route("GET", launcher_dir + "mods/part.jar",
+               FakeResponse{.status = 206, .headers = {{"Content-Range", "bytes 0-4/349"}}, .body = "start"});
+  server.route("GET", launcher_dir + "mods/short.jar", FakeResponse{.body = "short"});
+  server.route("GET", launcher_dir + "mods/blank.jar", FakeResponse{});
+  const std::string published = launch_core::service_endpoints().distribution + "/static/selbor-launcher/";
   // Entries without a size meet the ceiling of such files, lowered here to 1 MiB: one announced
   // past it, one sent without end.
   const testing::LoweredFileCeiling lowered(1024 * 1024);
@@ -215,6 +223,14 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
        "2097152)"},
       {"mods/endless.jar", std::nullopt, std::nullopt,
        "Erreur d'installation : taille invalide pour endless.jar (au plus 1048576 octets, reçu davantage)"},
+      {"mods/empty.jar", std::nullopt, std::nullopt, "Erreur réseau : 204 pour " + published + "mods/empty.jar"},
+      {"mods/empty.jar", std::nullopt, 349, "Erreur réseau : 204 pour " + published + "mods/empty.jar"},
+      {"mods/part.jar", std::nullopt, std::nullopt, "Erreur réseau : 206 pour " + published + "mods/part.jar"},
+      {"mods/part.jar", std::nullopt, 349, "Erreur réseau : 206 pour " + published + "mods/part.jar"},
+      {"mods/short.jar", std::nullopt, 349,
+       "Erreur d'installation : taille invalide pour short.jar (attendu 349 octets, reçu 5)"},
+      {"mods/blank.jar", std::nullopt, 349,
+       "Erreur d'installation : taille invalide pour blank.jar (attendu 349 octets, reçu 0)"},
   };
   for (const auto& c : cases) {
     state.value.managedFiles = before;
@@ -230,6 +246,37 @@ TEST_F(SyncGameFiles, AFailedDownloadKeepsTheOldFileAndTheState) {
     EXPECT_EQ(names_in(game("mods")), (std::set<std::string>{"a.jar", "first.jar"})) << c.path;
     EXPECT_FALSE(fs::exists(scratch / "state.json"));
     EXPECT_EQ(state.value.managedFiles, before);
+  }
+}
+
+// A file marked if-missing is never fetched again once it is there, so only a whole body may become
+// it: an empty or partial answer fails the sync and keeps nothing, and a whole one, from the server
+// or passed on by a proxy (203), is kept for good.
+TEST_F(SyncGameFiles, AnIfMissingFileIsKeptOnlyFromAWholeBody) {
+  const std::string url = launch_core::service_endpoints().distribution + "/static/selbor-launcher/config/once.txt";
+  Manifest manifest;
+  manifest.files = {{.path = "config/once.txt", .overwrite = OverwritePolicy::IfMissing}};
+  const std::vector<std::pair<FakeResponse, std::string>> refused = {
+      {{.status = 204}, "Erreur réseau : 204 pour " + url},
+      {{.status = 206, .headers = {{"Content-Range", "bytes 0-3/8"}}, .body = "once"}, "Erreur réseau : 206 pour " + url},
+  };
+  for (const auto& [response, display] : refused) {
+    SCOPED_TRACE(display);
+    server.route("GET", launcher_dir + "config/once.txt", response);
+
+    auto synced = sync(manifest);
+
+    ASSERT_FALSE(synced);
+    EXPECT_EQ(synced.error().display(), display);
+    EXPECT_TRUE(fs::is_empty(game("config")));
+  }
+
+  for (const int status : {200, 203}) {
+    SCOPED_TRACE(status);
+    fs::remove_all(game("config"));
+    server.route("GET", launcher_dir + "config/once.txt", FakeResponse{.status = status, .body = "once, whole"});
+    ASSERT_TRUE(sync(manifest));
+    EXPECT_EQ(read_file(game("config/once.txt")), "once, whole");
   }
 }
 

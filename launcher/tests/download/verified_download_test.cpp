@@ -138,6 +138,7 @@ TEST_F(DownloadVerified, AFailureLeavesTheOldFileAndNoPartialOne) {
     FakeResponse response;
     std::optional<std::string> sha1;
     std::string display;  // the text shown, or its start where the rest is curl's
+    std::optional<std::uint64_t> size{};
   };
   const std::string wrong = std::string(40, 'A');
   const std::vector<Case> cases = {
@@ -151,10 +152,22 @@ TEST_F(DownloadVerified, AFailureLeavesTheOldFileAndNoPartialOne) {
        std::nullopt,
        fmt::format("Erreur réseau : 404 pour {}", url("missing.jar"))},
       {"cut.jar", {.body = body, .abort_after = 70000}, std::nullopt, "Erreur de fichier : "},
+      // Of the success class, but not the whole file: none, or a part that no range asked for.
+      {"empty.jar", {.status = 204}, std::nullopt, fmt::format("Erreur réseau : 204 pour {}", url("empty.jar"))},
+      {"part.jar",
+       {.status = 206, .headers = {{"Content-Range", "bytes 0-99999/200000"}}, .body = body.substr(0, 100000)},
+       std::nullopt,
+       fmt::format("Erreur réseau : 206 pour {}", url("part.jar"))},
+      // Whole as the server sent it, but shorter than the size its source declares.
+      {"short.jar",
+       {.body = body},
+       std::nullopt,
+       "Erreur d'installation : taille invalide pour x.jar (attendu 200001 octets, reçu 200000)",
+       body.size() + 1},
   };
   for (const auto& c : cases) {
     serve(c.name, c.response);
-    auto digest = download(url(c.name), c.sha1);
+    auto digest = download(url(c.name), c.sha1, c.size);
     ASSERT_FALSE(digest) << c.name;
     EXPECT_TRUE(digest.error().display().starts_with(c.display)) << digest.error().display();
     EXPECT_EQ(read_file(destination), "old") << c.name;
@@ -165,6 +178,20 @@ TEST_F(DownloadVerified, AFailureLeavesTheOldFileAndNoPartialOne) {
   ASSERT_FALSE(unreachable);
   EXPECT_TRUE(std::holds_alternative<app_error::Network>(unreachable.error()));
   EXPECT_EQ(read_file(destination), "old");
+}
+
+// A proxy may pass the whole file on changed and say so (203): it is kept as a 200 is.
+TEST_F(DownloadVerified, AWholeBodyIsKeptFromTheServerOrAProxy) {
+  for (const int status : {200, 203}) {
+    SCOPED_TRACE(status);
+    serve("x.jar", {.status = status, .body = "whole jar"});
+
+    auto digest = download(url("x.jar"), std::nullopt, 9);
+
+    ASSERT_TRUE(digest) << digest.error().diagnostic();
+    EXPECT_EQ(read_file(destination), "whole jar");
+    write_file(destination, "old");
+  }
 }
 
 TEST_F(DownloadVerified, ADestinationThatIsADirectoryIsNeverReplaced) {

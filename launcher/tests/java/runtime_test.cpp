@@ -400,6 +400,52 @@ TEST_F(InstallJavaRuntime, AFileLargerThanItsDeclaredSizeIsRefused) {
   EXPECT_TRUE(fs::is_empty(runtime_dir() / "lib")) << "nothing kept, not even a partial file";
 }
 
+// Once its marker is written, the runtime's files are used without a digest, and the manifest may
+// give a file none: only a whole body of the declared size is kept, from the server or passed on by
+// a proxy (203).
+TEST_F(InstallJavaRuntime, AFileIsKeptOnlyFromAWholeBody) {
+  const RuntimeFile java{"bin/java", "#!/bin/sh\nexit 0\n", true};
+  const std::string modules_url = url("/files/lib/modules");
+  const auto entry = [&](std::string_view size) {
+    return fmt::format(R"("lib/modules": {{"type": "file", "downloads": {{"raw": {{"url": "{}"{}}}}}}})",
+                       modules_url, size);
+  };
+  struct Case {
+    FakeResponse response;
+    std::string entry;
+    std::string display;
+  };
+  const std::vector<Case> cases = {
+      {{.status = 204}, entry(""), "Erreur réseau : 204 pour " + modules_url},
+      {{.status = 206, .headers = {{"Content-Range", "bytes 0-3/8"}}, .body = "modu"},
+       entry(""),
+       "Erreur réseau : 206 pour " + modules_url},
+      {{.body = "modu"},
+       entry(R"(, "size": 8)"),
+       "Erreur d'installation : taille invalide pour runtime Java (attendu 8 octets, reçu 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    server.reset();
+    serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), c.entry});
+    server.route("GET", prefix + "/files/lib/modules", c.response);
+
+    auto installed = install_java_runtime(data.path(), "jre-test", reporter);
+
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().display(), c.display);
+    EXPECT_TRUE(fs::is_empty(runtime_dir() / "lib")) << "nothing kept, not even a partial file";
+    EXPECT_EQ(find_runtime_java(data / "minecraft", "jre-test"), std::nullopt);
+  }
+
+  server.reset();
+  serve_runtime("mac-os-arm64", "jre-test", {file_entry(java), entry(R"(, "size": 8)")});
+  server.route("GET", prefix + "/files/lib/modules", FakeResponse{.status = 203, .body = "modules!"});
+  auto installed = install_java_runtime(data.path(), "jre-test", reporter);
+  ASSERT_TRUE(installed) << installed.error().diagnostic();
+  EXPECT_EQ(testing::read_file(runtime_dir() / "lib/modules"), "modules!");
+}
+
 TEST_F(InstallJavaRuntime, ABrokenTransferIsANetworkError) {
   server.route("GET", prefix + std::string(runtime_index_path),
                FakeResponse{.body = R"({"mac-os": {}})", .abort_after = 3});
