@@ -28,9 +28,12 @@ function withBound(promise, what, bound = waitBound) {
   return Promise.race([promise, expiry]).finally(() => clearTimeout(timer));
 }
 
-// A private X server; its number is the one it chose itself.
+// A private X server; its number is the one it chose itself. Like a desktop's, it does not reset
+// when its last client leaves (-noreset): a reset drops the connections being opened at that
+// moment, and a start that waited for an ending launcher, the display's last client, opens its
+// own connection just as that one closes.
 export async function startDisplay() {
-  const server = spawnGroup("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+  const server = spawnGroup("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   let text = "";

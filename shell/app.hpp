@@ -20,9 +20,13 @@ using SetupHook = std::function<std::expected<void, std::string>(const AppHandle
 // tasks still running are not waited for. Not called when the setup hook failed. The process ends
 // when the hook returns or once `bound` has passed, whichever comes first: whatever holds the hook
 // up (a read that never answers, a lock never let go), a closed window leaves no process behind.
+// A bound of zero is none: the hook runs to its end. When the bound cuts the hook, `cut_notice`
+// (when not empty) is written on standard error as one line: what the cut may have left undone is
+// the application's to say.
 struct Teardown {
   std::function<void(const AppHandle&)> hook;
   std::chrono::seconds bound{0};
+  std::string cut_notice{};
 };
 
 // Called on the main thread for every application command a page sends. Returning true means the

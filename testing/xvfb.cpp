@@ -120,8 +120,11 @@ XvfbDisplay::XvfbDisplay(Options options) : options_(options) {
   if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
   const auto screen = std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
   // -displayfd picks a free display number and writes it once the server accepts connections.
-  server_ = spawn(
-      {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {}, -1);
+  // -noreset: a server that resets when its last client leaves drops the connections being opened
+  // at that moment ("cannot open display"), and forgets the keyboard set up below.
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset", "-screen", "0", screen,
+                   "-nolisten", "tcp"},
+                  {}, -1);
   close(ready[1]);
   std::string number;
   pollfd fd{ready[0], POLLIN, 0};
@@ -138,21 +141,27 @@ XvfbDisplay::XvfbDisplay(Options options) : options_(options) {
   }
   name_ = ":" + number.substr(0, number.find('\n'));
   if (!options_.window_manager) return;
-  const auto start_manager = [&] { return spawn({"openbox"}, {{"DISPLAY", name_}}, -1); };
-  window_manager_ = start_manager();
+  // The first key a test presses (through XTEST) moves the server's keyboard onto XTEST's device,
+  // which tells every client that the keyboard map changed; openbox then drops all its key grabs
+  // and takes them again, and a key pressed meanwhile (the F4 of alt+F4) reaches the focused window
+  // instead. One key pressed before the manager starts leaves it nothing to redo.
+  if (run_on_display(*this, {"xdotool", "key", "shift"}).status != 0) {
+    stop_group(server_);
+    throw std::runtime_error("xdotool could not press a key");
+  }
+  window_manager_ = spawn({"openbox"}, {{"DISPLAY", name_}}, -1);
   // The manager is ready once it publishes the current desktop; a loaded machine may take a while.
-  // On a loaded machine openbox sometimes fails to open the display it was given and exits at once
-  // ("Failed to open the display"): it is started again rather than waited for in vain.
   const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
+  std::optional<int> ended;
+  while (std::chrono::steady_clock::now() < deadline && !(ended = wait_pid(window_manager_, 0ms))) {
     if (run_on_display(*this, {"xdotool", "get_desktop"}).status == 0) return;
-    if (wait_pid(window_manager_, 0ms)) window_manager_ = start_manager();
     std::this_thread::sleep_for(50ms);
   }
   // The destructor does not run for a constructor that throws.
-  stop_group(window_manager_);
+  if (!ended) stop_group(window_manager_);
   stop_group(server_);
-  throw std::runtime_error("openbox did not start");
+  throw std::runtime_error(ended ? fmt::format("openbox ended ({}) before it was ready", *ended)
+                                 : std::string("openbox did not start"));
 }
 
 XvfbDisplay::~XvfbDisplay() {

@@ -13,7 +13,8 @@
 namespace testing {
 
 // A private X server for one test (Xvfb on a free display number), optionally with the openbox
-// window manager (needed for minimising, size limits and focus). Stopped when destroyed.
+// window manager (needed for minimising, size limits, focus and its keys, alt+F4 closing a window).
+// It does not reset when its last client leaves, as a desktop's does not. Stopped when destroyed.
 class XvfbDisplay {
  public:
   struct Options {

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
-#include <utility>
+#include <thread>
 #include <vector>
 
 #include "io/document_ceiling.hpp"
@@ -52,6 +56,17 @@ TEST(ReadTextFile, ADocumentOfTheCeilingIsReadAndOneByteMoreIsNot) {
   EXPECT_EQ(io_error(above), std::errc::file_too_large);
 }
 
+// The read on a thread of its own, or none when it has not returned within a few seconds: a read
+// that waits on what it should refuse fails its test at once instead of holding it until CTest's
+// limit. The thread left waiting ends with the test program.
+std::optional<CoreResult<std::string>> read_text_file_within_bound(const std::filesystem::path& path) {
+  auto answer = std::make_shared<std::promise<CoreResult<std::string>>>();
+  auto read = answer->get_future();
+  std::thread([answer, path] { answer->set_value(read_text_file(path)); }).detach();
+  if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  return read.get();
+}
+
 // What a path may name besides a document. None is read: a pipe that nobody writes would hold the
 // reader for ever (a store read at the launcher's end, say), a device would never end. A directory
 // keeps the error its read would give.
@@ -61,18 +76,25 @@ TEST(ReadTextFile, OnlyARegularFileIsRead) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_directory(dir / "settings.json");
 
-  const std::vector<std::pair<std::filesystem::path, std::error_code>> cases = {
-      {fifo, not_a_regular_file()},
-      {"/dev/zero", not_a_regular_file()},
-      {dir / "settings.json", std::make_error_code(std::errc::is_a_directory)},
+  struct Case {
+    std::filesystem::path path;
+    std::error_code error;
+    std::string message;
   };
-  for (const auto& [path, error] : cases) {
+  const std::vector<Case> cases = {
+      {fifo, not_a_regular_file(), "io error: not a regular file"},
+      {"/dev/zero", not_a_regular_file(), "io error: not a regular file"},
+      {dir / "settings.json", std::make_error_code(std::errc::is_a_directory), "io error: Is a directory"},
+  };
+  for (const auto& [path, error, message] : cases) {
     SCOPED_TRACE(path.string());
-    const auto text = read_text_file(path);
-    ASSERT_FALSE(text);
-    EXPECT_EQ(io_error(text), error);
+    const auto text = read_text_file_within_bound(path);
+    ASSERT_TRUE(text) << "read_text_file(" << path
+                      << ") has not returned within 5 s: the read waits on what it should refuse";
+    ASSERT_FALSE(*text);
+    EXPECT_EQ(io_error(*text), error);
+    EXPECT_EQ(text->error().message(), message);
   }
-  EXPECT_EQ(read_text_file(fifo).error().message(), "io error: not a regular file");
 }
 
 }  // namespace

@@ -31,14 +31,23 @@ namespace {
 }
 
 // An alarm rather than a thread that watches: the signal interrupts whatever the process waits
-// for, and _exit is safe in its handler. Only this process has the alarm; a child it starts later
-// (the game of a Play still running) does not inherit it.
-void end_at_the_latest_after(std::chrono::seconds bound) {
+// for, and write and _exit are safe in its handler. Only this process has the alarm; a child it
+// starts later (the game of a Play still running) does not inherit it.
+void end_at_the_latest_after(const Teardown& teardown) {
+  if (teardown.bound <= std::chrono::seconds::zero()) return;
+  // The handler may neither format nor allocate: its line is made before the alarm is armed.
+  static std::string cut_line;
+  cut_line = teardown.cut_notice.empty() ? std::string() : teardown.cut_notice + "\n";
   struct sigaction ending {};
-  ending.sa_handler = [](int) { ::_exit(0); };
+  ending.sa_handler = [](int) {
+    if (::write(STDERR_FILENO, cut_line.data(), cut_line.size()) < 0) {
+      // Nothing is left to tell it to: the process ends all the same.
+    }
+    ::_exit(0);
+  };
   sigemptyset(&ending.sa_mask);
   ::sigaction(SIGALRM, &ending, nullptr);
-  ::alarm(static_cast<unsigned>(std::max<std::chrono::seconds::rep>(bound.count(), 1)));
+  ::alarm(static_cast<unsigned>(teardown.bound.count()));
 }
 
 std::expected<void, std::string> check_supported(const ShellConfig& config) {
@@ -118,7 +127,7 @@ void App::run() {
   detail::post_to_main([core = core_] { detail::start(*core); });
   gtk_main();
   if (core_->teardown.hook) {
-    detail::end_at_the_latest_after(core_->teardown.bound);
+    detail::end_at_the_latest_after(core_->teardown);
     detail::guarded("teardown", [&] { core_->teardown.hook(handle()); });
   }
   detail::end_process(0);

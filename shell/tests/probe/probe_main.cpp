@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -126,6 +127,26 @@ shell::Context probe_context(std::string page) {
   return shell::Context{.config = config, .allow_list = *allowed, .assets = probe::probe_assets()};
 }
 
+// The teardown a test asks for: a hook that takes SHELL_PROBE_TEARDOWN seconds, or never returns
+// ("never", as one whose read a network home never answers), within SHELL_PROBE_TEARDOWN_BOUND
+// seconds (0 or unset: none).
+std::optional<shell::Teardown> asked_teardown() {
+  const char* takes = std::getenv("SHELL_PROBE_TEARDOWN");
+  if (takes == nullptr) return std::nullopt;
+  const char* bound = std::getenv("SHELL_PROBE_TEARDOWN_BOUND");
+  const std::chrono::seconds seconds(bound != nullptr ? std::atoi(bound) : 0);
+  return shell::Teardown{.hook =
+                             [takes = std::string(takes)](const shell::AppHandle&) {
+                               fmt::print("probe-teardown: started\n");
+                               std::fflush(stdout);
+                               while (takes == "never") std::this_thread::sleep_for(std::chrono::hours(1));
+                               std::this_thread::sleep_for(std::chrono::seconds(std::stoi(takes)));
+                               fmt::print("probe-teardown: done\n");
+                             },
+                         .bound = seconds,
+                         .cut_notice = fmt::format("probe: fin interrompue après {} s", seconds.count())};
+}
+
 }  // namespace
 
 // The page to show may be given, with its query: `shell_probe late.html?rounds=5`.
@@ -135,17 +156,7 @@ int main(int argc, char** argv) {
     app.manage<CallCount>();
     return {};
   });
-  // A teardown that never returns, as one whose read a network home never answers: the process
-  // still ends, on the bound.
-  if (const char* blocks = std::getenv("SHELL_PROBE_TEARDOWN_BLOCKS"); blocks != nullptr && *blocks == '1') {
-    builder.teardown({.hook =
-                          [](const shell::AppHandle&) {
-                            fmt::print("probe-teardown: started\n");
-                            std::fflush(stdout);
-                            while (true) std::this_thread::sleep_for(std::chrono::hours(1));
-                          },
-                      .bound = std::chrono::seconds(2)});
-  }
+  if (auto teardown = asked_teardown()) builder.teardown(std::move(*teardown));
   builder.invoke_handler([](shell::Invocation& inv) {
     const auto it = handlers().find(inv.command());
     if (it == handlers().end()) return false;
