@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
                           if (instance) instance->end();
                           launcher::end_app(app.state<launcher::AppState>());
                         },
-                    .bound = launcher::kEndBound});
+                    .bound = launcher::kEndBound,
+                    .cut_notice = fmt::format("fin du launcher interrompue après {} s : le compte renouvelé "
+                                              "n'a peut-être pas été écrit",
+                                              launcher::kEndBound.count())});
   builder.invoke_handler(launcher::invoke_handler);
 
   std::optional<std::expected<shell::Context, std::string>> context;
