@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "io/process_start.hpp"
+#include "io/process_stat.hpp"
 
 namespace launch_core {
 namespace {

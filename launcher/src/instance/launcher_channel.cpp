@@ -15,15 +15,13 @@
 #include <cstddef>
 #include <cstring>
 #include <expected>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "instance/listener_owner.hpp"
 #include "io/hash.hpp"
+#include "io/process_stat.hpp"
 
 namespace launcher {
 namespace {
@@ -88,16 +86,6 @@ timeval time_left(AskDeadline deadline) {
           .tv_usec = static_cast<suseconds_t>(wait.count() % 1'000'000)};
 }
 
-// Whether the process is stopped (by a signal, or by a debugger), as its /proc/<pid>/stat says: the
-// state follows the command name, which may itself hold ") ".
-bool is_stopped(pid_t process) {
-  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
-  const std::string stat{std::istreambuf_iterator<char>(stat_file), {}};
-  const auto name_end = stat.rfind(") ");
-  return name_end != std::string::npos && name_end + 2 < stat.size() &&
-         (stat[name_end + 2] == 'T' || stat[name_end + 2] == 't');
-}
-
 // What a listener of this user said on the connection: an ending launcher says so at once; a
 // running one closes the connection once asked to come to the front. One that has not accepted by
 // the deadline (still starting, or stopped) keeps the request in its queue.
@@ -111,7 +99,7 @@ Reply hear(UniqueFd asking, pid_t listener, AskDeadline deadline) {
   } while (got < 0 && errno == EINTR);
   // Not accepted by the deadline: a launcher still starting takes the request from its queue once it
   // listens; a stopped one does not.
-  if (got < 0) return {is_stopped(listener) ? Answer::OursSilent : Answer::Ours};
+  if (got < 0) return {launch_core::process_stopped(listener) ? Answer::OursSilent : Answer::Ours};
   if (got != 1 || word != kEndingWord) return {Answer::Ours};
   // The connection closes as the ending process closes its files, which may be before its lock and
   // names are let go; its process descriptor is readable only once all of them are. Opened while

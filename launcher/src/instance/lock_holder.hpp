@@ -13,10 +13,9 @@ struct LockHolder {
   std::string name;  // its command name, as the kernel keeps it
 };
 
-// The process of this user holding the flock on the file open as `fd`: one
-// with a descriptor on the file whose open file description holds the lock, as that process's
-// /proc/<pid>/fdinfo lists it. None when no process of this user holds it: the lock is other
-// users' alone.
+// The process of this user holding the flock on the file open as `fd`: one with a descriptor on the
+// file whose open file description holds the lock, as that process's /proc/<pid>/fdinfo lists it.
+// None when no process of this user holds it: the lock is other users' alone.
 //
 // Read from this user's own processes, which hidepid never hides from their owner, not from the
 // kernel's table of locks: the table names the process that took the lock, which may have ended

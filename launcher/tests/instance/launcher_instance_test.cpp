@@ -205,7 +205,7 @@ class Stranger {
   HoldingProcess lock_;
 };
 
-// The data directory's folder made and its lock file's identity.
+// What stat says of the file: its device, inode, owner and mode.
 struct stat identity_of(const fs::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("no such file: " + file.string());
@@ -219,7 +219,7 @@ void expect_replaced(const fs::path& data, const struct stat& held) {
   const auto fresh = identity_of(lock);
   EXPECT_NE(fresh.st_ino, held.st_ino) << "a lock file of the player's took its place";
   EXPECT_EQ(fresh.st_uid, ::geteuid());
-  EXPECT_EQ(fresh.st_mode & 07777, 0600u);
+  EXPECT_EQ(fs::status(lock).permissions(), kPlayerOnly);
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data), {}), std::vector<fs::path>{lock})
       << "no temporary file is left";
 }
